@@ -1,0 +1,248 @@
+// Steering, Start and Select during play, the pause, and the keyboard that
+// stands in for the pad on a desktop.
+#include "harness.h"
+
+#include "draw.h"
+#include "input.h"
+
+namespace {
+
+const char *const NAMES[] = { "left", "right", "up", "down" };
+
+TEST(Steering, FollowsTheFourRulesInOrderAndNeverTurnsStraightBack)
+{
+    struct {
+        std::set<int> held;
+        int from, to;
+    } cases[] = {
+        { {}, DIR_LEFT, DIR_LEFT },
+        { { BTN_DOWN }, DIR_LEFT, DIR_DOWN },
+        { { BTN_DOWN }, DIR_UP, DIR_UP },           // no reversal
+        { { BTN_UP }, DIR_DOWN, DIR_DOWN },
+        { { BTN_UP }, DIR_RIGHT, DIR_UP },
+        { { BTN_LEFT }, DIR_RIGHT, DIR_RIGHT },
+        { { BTN_LEFT }, DIR_DOWN, DIR_LEFT },
+        { { BTN_RIGHT }, DIR_LEFT, DIR_LEFT },
+        { { BTN_RIGHT }, DIR_UP, DIR_RIGHT },
+        { { BTN_DOWN }, DIR_DOWN, DIR_DOWN },
+        // Chains: each rule sees what the rule before it left.
+        { { BTN_DOWN, BTN_RIGHT }, DIR_LEFT, DIR_RIGHT },
+        { { BTN_DOWN, BTN_RIGHT }, DIR_UP, DIR_RIGHT },
+        { { BTN_DOWN, BTN_LEFT }, DIR_RIGHT, DIR_LEFT },
+        { { BTN_RIGHT, BTN_UP }, DIR_DOWN, DIR_UP },
+        { { BTN_UP, BTN_LEFT }, DIR_RIGHT, DIR_LEFT },
+        { { BTN_DOWN, BTN_UP }, DIR_LEFT, DIR_DOWN },
+        { { BTN_LEFT, BTN_RIGHT }, DIR_UP, DIR_RIGHT },    // left comes too late
+        { { BTN_LEFT, BTN_RIGHT }, DIR_DOWN, DIR_RIGHT },
+        // All four: the chain always runs round to left.
+        { { BTN_DOWN, BTN_RIGHT, BTN_UP, BTN_LEFT }, DIR_LEFT, DIR_LEFT },
+        { { BTN_DOWN, BTN_RIGHT, BTN_UP, BTN_LEFT }, DIR_RIGHT, DIR_LEFT },
+        { { BTN_DOWN, BTN_RIGHT, BTN_UP, BTN_LEFT }, DIR_UP, DIR_LEFT },
+        { { BTN_DOWN, BTN_RIGHT, BTN_UP, BTN_LEFT }, DIR_DOWN, DIR_LEFT },
+    };
+    fake::reset();
+    joystick = (SDL_Joystick *)&cases;
+    for (auto &c : cases) {
+        struct game g;
+        g.direction = c.from;
+        fake::held = c.held;
+        steer(&g);
+        EXPECT_STREQ(NAMES[c.to], NAMES[g.direction]) << "moving " << NAMES[c.from] << " with " << c.held.size() << " held";
+    }
+    joystick = NULL;
+}
+
+class ControlsTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        start_at(100, 100, DIR_LEFT);
+    }
+};
+
+TEST_F(ControlsTest, AnyButtonDownSteersByWhatIsHeldNow)
+{
+    press({ BTN_DOWN }, 12);                // a button the game does not use
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
+    EXPECT_EQ(DIR_DOWN, g.direction);
+    play_frame(&g);
+    EXPECT_EQ(99, g.head_x);                // the turn shows at the next move
+    EXPECT_EQ(101, g.head_y);
+}
+
+TEST_F(ControlsTest, ButtonReleasesDoNotSteer)
+{
+    fake::held = { BTN_DOWN };
+    push_event(SDL_JOYBUTTONUP);
+    play_frame(&g);
+    EXPECT_EQ(DIR_LEFT, g.direction);
+}
+
+TEST_F(ControlsTest, StartEndsTheGameAndBeatsSelect)
+{
+    for (auto held : { std::set<int>{ BTN_START }, std::set<int>{ BTN_START, BTN_SELECT, BTN_DOWN } }) {
+        press(held, BTN_SELECT);
+        EXPECT_EQ(FRAME_SCORE_NOW, play_frame(&g));
+        EXPECT_EQ(DIR_LEFT, g.direction);
+    }
+    EXPECT_EQ(END_CONFIRM, g.end_mode);
+    EXPECT_EQ((std::vector<Uint32>{ 30, 0 }), fake::delays);   // no pause
+}
+
+TEST_F(ControlsTest, SelectPausesUntilSelectIsPressedAgain)
+{
+    press({ BTN_SELECT }, BTN_SELECT);
+    int white_before = -1;
+    on_sleeps({
+        [] {},                                          // the frame's own wait
+        [&] {
+            white_before = count_pixels(white);
+            fake::held.clear();
+            push_event(SDL_JOYBUTTONUP);                // Select let go
+        },
+        [&] { press({ BTN_UP }, BTN_UP); },             // steering is not heard
+        [&] {},
+        [&] { press({ BTN_SELECT, BTN_DOWN }, BTN_SELECT); },
+        [&] {},
+    });
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
+    EXPECT_EQ(white_before, count_pixels(white));
+    EXPECT_EQ(1u, g.score);
+    EXPECT_EQ(DIR_DOWN, g.direction);                   // resuming steers
+    EXPECT_EQ((std::vector<Uint32>{ 30, 50, 50, 50, 50, 50 }), fake::delays);
+}
+
+TEST_F(ControlsTest, ThePauseTakesOneEventPerWait)
+{
+    press({ BTN_SELECT });
+    on_sleeps({
+        [] {},
+        [] {
+            push_event(SDL_JOYBUTTONUP);
+            push_event(SDL_KEYUP);
+            push_event(SDL_JOYBUTTONUP);
+            push_button_down(BTN_SELECT);
+            fake::held = { BTN_SELECT };
+        },
+        [] {}, [] {}, [] {}, [] {},
+    });
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
+    EXPECT_EQ(6u, fake::delays.size());
+}
+
+TEST_F(ControlsTest, StartInThePauseEndsTheGame)
+{
+    press({ BTN_SELECT });
+    on_sleeps({
+        [] {},
+        [&] { press({ BTN_START }); },
+        [] {},
+    });
+    EXPECT_EQ(FRAME_SCORE_NOW, play_frame(&g));
+    EXPECT_EQ(END_AT_ONCE, g.end_mode);
+    EXPECT_EQ(3u, fake::delays.size());                 // the wait follows the last poll too
+}
+
+TEST_F(ControlsTest, StartAndSelectInThePauseResumeButMarkTheGameToEndAtOnce)
+{
+    press({ BTN_SELECT });
+    on_sleeps({
+        [] {},
+        [&] { press({ BTN_START, BTN_SELECT }); },
+        [] {},
+    });
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
+    EXPECT_EQ(END_AT_ONCE, g.end_mode);
+
+    // The next collision shows the score without the game-over wait.
+    put_pixel(g.head_x - 1, g.head_y, white);
+    EXPECT_EQ(FRAME_COLLISION, play_frame(&g));
+    on_sleeps({ [&] {
+        EXPECT_GT(count_pixels(white), SCREEN_W * SCREEN_H - GLYPH_W * GLYPH_H);
+        push_event(SDL_QUIT);
+    } });
+    fake::delays.clear();
+    expect_hand_over(end_after_collision);
+}
+
+TEST_F(ControlsTest, AQuitInThePauseHandsOverAtOnce)
+{
+    press({ BTN_SELECT });
+    on_sleeps({
+        [] {},
+        [] { push_event(SDL_QUIT); },
+    });
+    EXPECT_THROW(play_frame(&g), handed_over);
+    EXPECT_EQ(2u, fake::delays.size());
+}
+
+TEST_F(ControlsTest, WithoutAJoystickButtonEventsDoNothing)
+{
+    joystick = NULL;
+    press({ BTN_START, BTN_SELECT, BTN_DOWN });
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
+    EXPECT_EQ(DIR_LEFT, g.direction);
+}
+
+// The keyboard standing in for the pad.
+class KeyboardTest : public ControlsTest {};
+
+TEST_F(KeyboardTest, MappedKeysArriveAsButtonDownsOfJoystickZero)
+{
+    struct {
+        SDLKey key;
+        int button;
+    } cases[] = {
+        { SDLK_UP, BTN_UP }, { SDLK_LEFT, BTN_LEFT }, { SDLK_DOWN, BTN_DOWN }, { SDLK_RIGHT, BTN_RIGHT },
+        { SDLK_RETURN, BTN_START }, { SDLK_KP_ENTER, BTN_START }, { SDLK_SPACE, BTN_SELECT },
+    };
+    for (auto &c : cases) {
+        push_key(SDL_KEYDOWN, c.key);
+        SDL_Event e;
+        ASSERT_EQ(1, poll_input(&e));
+        EXPECT_EQ(SDL_JOYBUTTONDOWN, e.type);
+        EXPECT_EQ(0, e.jbutton.which);
+        EXPECT_EQ(c.button, e.jbutton.button);
+        EXPECT_EQ(SDL_PRESSED, e.jbutton.state);
+
+        EXPECT_FALSE(button_held(c.button));
+        fake::keys[c.key] = 1;
+        EXPECT_TRUE(button_held(c.button)) << "key " << c.key;
+        fake::keys[c.key] = 0;
+    }
+}
+
+TEST_F(KeyboardTest, EscapeQuitsAndOtherKeysPassAsTheyCame)
+{
+    push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+    push_key(SDL_KEYDOWN, SDLK_a);
+    push_key(SDL_KEYUP, SDLK_RETURN);
+    SDL_Event e;
+    poll_input(&e);
+    EXPECT_EQ(SDL_QUIT, e.type);
+    poll_input(&e);
+    EXPECT_EQ(SDL_KEYDOWN, e.type);
+    EXPECT_EQ(SDLK_a, e.key.keysym.sym);
+    poll_input(&e);
+    EXPECT_EQ(SDL_KEYUP, e.type);
+    EXPECT_EQ(0, poll_input(&e));
+}
+
+TEST_F(KeyboardTest, AKeyAndItsButtonCountTheSame)
+{
+    fake::keys[SDLK_DOWN] = 1;
+    fake::held = { BTN_RIGHT };
+    push_key(SDL_KEYDOWN, SDLK_DOWN);
+    play_frame(&g);
+    EXPECT_EQ(DIR_RIGHT, g.direction);  // down, then right: the pad and keys together
+}
+
+TEST_F(KeyboardTest, EscapeDuringPlayHandsOverAtOnce)
+{
+    push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+    EXPECT_THROW(play(&g), handed_over);
+    EXPECT_EQ(1u, fake::delays.size());
+}
+
+}

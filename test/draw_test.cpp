@@ -1,0 +1,181 @@
+// Pixel access in every width, the bounds of put_pixel, the lock rule and
+// the target marker.
+#include "harness.h"
+
+#include <string.h>
+
+#include "draw.h"
+
+namespace {
+
+// The game's screen replaced by a plain surface of our own.  The video
+// subsystem is up, as in the game, because drawing the marker updates it.
+class SurfaceTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake::reset();
+        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+    }
+    void TearDown() override
+    {
+        if (screen != NULL) {
+            screen->flags &= ~SDL_HWSURFACE;
+            SDL_FreeSurface(screen);
+            screen = NULL;
+        }
+        __real_SDL_Quit();
+    }
+    void use_surface(int depth, int w = SCREEN_W, int h = SCREEN_H)
+    {
+        screen = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, depth, 0, 0, 0, 0);
+        ASSERT_TRUE(screen != NULL);
+        ASSERT_EQ(depth / 8, screen->format->BytesPerPixel);
+    }
+};
+
+class PixelTest : public SurfaceTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        SurfaceTest::SetUp();
+        use_surface(GetParam() * 8);
+    }
+    Uint32 mask() const
+    {
+        return GetParam() == 4 ? 0xffffffffu : (1u << (8 * GetParam())) - 1;
+    }
+};
+
+TEST_P(PixelTest, ValuesReadBackAsWrittenWithinTheWidth)
+{
+    const Uint32 values[] = { 0, 1, 0x80, 0xff, 0x1234, 0xabcdef, 0xfedcba98, 0xffffffff };
+    const int points[][2] = { { 0, 0 }, { 319, 0 }, { 0, 239 }, { 319, 239 }, { 161, 77 } };
+    for (Uint32 v : values) {
+        for (auto &pt : points) {
+            put_pixel(pt[0], pt[1], v);
+            EXPECT_EQ(v & mask(), get_pixel(pt[0], pt[1])) << std::hex << v << " at " << pt[0] << "," << pt[1];
+        }
+    }
+}
+
+TEST_P(PixelTest, WritingOnePixelLeavesItsNeighboursAlone)
+{
+    SDL_FillRect(screen, NULL, 0);
+    put_pixel(100, 50, 0xffffffff);
+    EXPECT_EQ(0u, get_pixel(99, 50));
+    EXPECT_EQ(0u, get_pixel(101, 50));
+    EXPECT_EQ(0u, get_pixel(100, 49));
+    EXPECT_EQ(0u, get_pixel(100, 51));
+}
+
+INSTANTIATE_TEST_SUITE_P(BytesPerPixel, PixelTest, testing::Values(1, 2, 3, 4));
+
+TEST_F(SurfaceTest, ThreeBytePixelsStoreTheLowestByteFirst)
+{
+    use_surface(24);
+    put_pixel(2, 1, 0x00c0ffee);
+    const Uint8 *p = (const Uint8 *)screen->pixels + screen->pitch + 2 * 3;
+    EXPECT_EQ(0xee, p[0]);
+    EXPECT_EQ(0xff, p[1]);
+    EXPECT_EQ(0xc0, p[2]);
+}
+
+TEST_F(SurfaceTest, PutPixelIgnoresPointsOffTheGameScreenEvenOnALargerSurface)
+{
+    // Larger than the game's screen, so a write past 319 or 239 would land.
+    use_surface(32, SCREEN_W + 8, SCREEN_H + 8);
+    SDL_FillRect(screen, NULL, 0);
+    const int outside[][2] = { { -1, 0 }, { 0, -1 }, { -1, -1 }, { 320, 0 }, { 0, 240 }, { 320, 240 }, { -5000, 7 } };
+    for (auto &pt : outside) {
+        put_pixel(pt[0], pt[1], 0xffffffff);
+    }
+    size_t bytes = (size_t)screen->pitch * screen->h;
+    std::vector<Uint8> zero(bytes, 0);
+    EXPECT_EQ(0, memcmp(zero.data(), screen->pixels, bytes));
+}
+
+class MarkerTest : public SurfaceTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        SurfaceTest::SetUp();
+        use_surface(GetParam());
+    }
+};
+
+TEST_P(MarkerTest, PaintsTheHourglassAndLeavesTheRestOfItsBoxAlone)
+{
+    const Uint32 under = 5, ink = 3;
+    SDL_FillRect(screen, NULL, under);
+    draw_target(100, 60, ink);
+    const char *expected[5] = { "#####", ".###.", "..#..", ".###.", "#####" };
+    for (int y = 55; y <= 65; y++) {
+        for (int x = 95; x <= 105; x++) {
+            int row = y - 58, col = x - 98;
+            bool painted = row >= 0 && row < 5 && col >= 0 && col < 5 && expected[row][col] == '#';
+            EXPECT_EQ(painted ? ink : under, get_pixel(x, y)) << x << "," << y;
+        }
+    }
+    ASSERT_EQ(1u, fake::updates.size());
+    EXPECT_TRUE(same_rect(rect(98, 58, 5, 5), fake::updates[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, MarkerTest, testing::Values(8, 16, 24, 32));
+
+TEST_F(SurfaceTest, TheMarkerFitsOnTheScreenAtTheFarthestCentresTheGameChooses)
+{
+    use_surface(8);
+    const int centres[][2] = { { 3, 3 }, { 314, 3 }, { 3, 234 }, { 314, 234 } };
+    for (auto &c : centres) {
+        SDL_FillRect(screen, NULL, 0);
+        draw_target(c[0], c[1], 1);
+        EXPECT_EQ(17, count_pixels(1)) << c[0] << "," << c[1];
+        EXPECT_EQ(0u, get_pixel(c[0] < 100 ? 0 : 319, c[1] < 100 ? 0 : 239));
+    }
+}
+
+// The lock rule, on a surface that claims to be in video memory: SDL would
+// refuse to lock a software surface as hardware, so the stand-in only counts.
+class LockTest : public SurfaceTest {
+protected:
+    void SetUp() override
+    {
+        SurfaceTest::SetUp();
+        use_surface(32);
+    }
+    void needs_locking()
+    {
+        screen->flags |= SDL_HWSURFACE;
+        fake::hardware_screen_locks = true;
+        ASSERT_TRUE(SDL_MUSTLOCK(screen));
+    }
+};
+
+TEST_F(LockTest, SurfacesThatNeedNoLockAreNotLocked)
+{
+    ASSERT_FALSE(SDL_MUSTLOCK(screen));
+    draw_target(50, 50, 1);
+    get_pixel_locked(50, 50);
+    EXPECT_EQ(0, fake::locks);
+    EXPECT_EQ(0, fake::unlocks);
+}
+
+TEST_F(LockTest, TheMarkerIsDrawnUnderOneLock)
+{
+    needs_locking();
+    draw_target(50, 50, 1);
+    EXPECT_EQ(1, fake::locks);
+    EXPECT_EQ(1, fake::unlocks);
+}
+
+TEST_F(LockTest, ALockedReadLocksAndUnlocksOnce)
+{
+    needs_locking();
+    put_pixel(7, 8, 0x123456);
+    EXPECT_EQ(0x123456u, get_pixel_locked(7, 8));
+    EXPECT_EQ(1, fake::locks);
+    EXPECT_EQ(1, fake::unlocks);
+}
+
+}
