@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs the real game with SDL's headless video driver: it starts and plays,
+# waits after a collision, hands over on quit, and reports start-up failures.
+# Usage: headless.sh path/to/snarvel   (its digits.bmp lies beside it)
+set -u
+game=$(realpath "$1")
+sheet=$(dirname "$game")/digits.bmp
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+work=$(mktemp -d)
+trap 'kill -9 $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+passed=0 failed=0
+
+check() {  # check NAME CONDITION...
+    local name=$1; shift
+    if "$@"; then passed=$((passed + 1)); echo "ok: $name"
+    else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+
+start_game() {  # start_game DIR: runs the game in DIR; sets pid
+    (cd "$1" && exec "$game" 2>"$work/stderr") &
+    pid=$!
+}
+
+alive() { kill -0 "$pid" 2>/dev/null; }
+
+# Waits up to $1 seconds for the game to end; sets status.
+ends_within() {
+    local deadline=$((SECONDS + $1))
+    while alive && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    if alive; then kill -9 "$pid"; wait "$pid" 2>/dev/null; return 1; fi
+    wait "$pid"; status=$?
+    return 0
+}
+
+# SDL turns SIGTERM into a quit event; without a launcher the game exits 0.
+quits_with_status_0() { kill -TERM "$pid" && ends_within 10 && [ "$status" -eq 0 ]; }
+stderr_is_empty() { [ ! -s "$work/stderr" ]; }
+stderr_starts_with() { [ "$(head -c ${#1} "$work/stderr")" = "$1" ]; }
+one_stderr_line() { [ "$(wc -l <"$work/stderr")" -eq 1 ]; }
+
+mkdir "$work/with-sheet" "$work/empty"
+cp "$sheet" "$work/with-sheet/"
+
+start_game "$work/with-sheet"
+sleep 1.5
+check "the game is still playing after 1.5 s" alive
+check "a quit during play hands over and exits 0" quits_with_status_0
+check "a normal start writes nothing to stderr" stderr_is_empty
+
+SDL_VIDEODRIVER=no-such-driver start_game "$work/with-sheet"
+check "with no usable video driver the game ends" ends_within 10
+check "... with status 1" [ "${status:-}" = 1 ]
+check "... saying that SDL could not start" stderr_starts_with "Unable to initialise SDL: "
+check "... in one line" one_stderr_line
+
+start_game "$work/empty"
+sleep 1.5
+check "without digits.bmp the game still plays" alive
+check "... and says why on one line" stderr_starts_with "digits.bmp is not usable ("
+check "... and hands over on quit" quits_with_status_0
+
+# Alone, the head runs straight and meets its own trail within two laps
+# (under 10 s); then the game waits for the player instead of ending.
+start_game "$work/with-sheet"
+sleep 12
+check "after a collision the game waits" alive
+kill -TERM "$pid"
+sleep 2
+check "a quit in the game-over wait leaves it waiting for confirmation" alive
+check "a second quit hands over" quits_with_status_0
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
