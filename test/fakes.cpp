@@ -4,6 +4,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <stdexcept>
+
 namespace fake {
 
 Uint32 now;
@@ -22,6 +24,7 @@ int sdl_quits;
 std::vector<std::string> chdirs;
 std::vector<std::vector<std::string> > execs;
 bool launcher_missing;
+int polls;
 
 void reset()
 {
@@ -41,6 +44,7 @@ void reset()
     chdirs.clear();
     execs.clear();
     launcher_missing = false;
+    polls = 0;
 }
 
 }
@@ -63,6 +67,18 @@ void __wrap_SDL_Delay(Uint32 ms)
     if (fake::on_delay) {
         fake::on_delay();
     }
+}
+
+int __real_SDL_PollEvent(SDL_Event *event);
+
+// No test needs this many polls: a game that keeps polling without ever
+// sleeping would otherwise hang the test instead of failing it.
+int __wrap_SDL_PollEvent(SDL_Event *event)
+{
+    if (++fake::polls > 100000) {
+        throw std::runtime_error("the game kept polling without sleeping");
+    }
+    return __real_SDL_PollEvent(event);
 }
 
 SDL_Joystick *__wrap_SDL_JoystickOpen(int index)

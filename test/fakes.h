@@ -36,6 +36,7 @@ extern int sdl_quits;                   // SDL_Quit calls; SDL stays up for the 
 extern std::vector<std::string> chdirs;         // directories the game asked for
 extern std::vector<std::vector<std::string> > execs;    // path, then each argument
 extern bool launcher_missing;           // execl returns -1 instead of throwing handed_over
+extern int polls;                       // SDL_PollEvent calls; too many fail the test
 
 void reset();
 
