@@ -122,6 +122,29 @@ TEST_F(PlayTest, TrailInsideTheMarkersBoxCountsAsTheTarget)
     EXPECT_EQ(1001u, g.score);
 }
 
+TEST_F(PlayTest, OnlyWhitePixelsInsideTheMarkersBoxCountAsTheTarget)
+{
+    struct {
+        int x, y;
+        enum frame_result want;
+    } landings[] = {
+        { 98, 100, FRAME_PLAYING }, { 97, 100, FRAME_COLLISION },
+        { 102, 100, FRAME_PLAYING }, { 103, 100, FRAME_COLLISION },
+        { 100, 98, FRAME_PLAYING }, { 100, 97, FRAME_COLLISION },
+        { 100, 102, FRAME_PLAYING }, { 100, 103, FRAME_COLLISION },
+        { 98, 98, FRAME_PLAYING }, { 102, 102, FRAME_PLAYING }, { 103, 103, FRAME_COLLISION },
+    };
+    for (auto &l : landings) {
+        start_at(l.x - 1, l.y, DIR_RIGHT, 100, 100);
+        put_pixel(l.x, l.y, white);
+        EXPECT_EQ(l.want, play_frame(&g)) << "landing on " << l.x << "," << l.y;
+        EXPECT_EQ(l.want == FRAME_PLAYING ? 1001u : 0u, g.score) << "landing on " << l.x << "," << l.y;
+        stop();
+        fake::reset();
+        next_frame_tick = 0;
+    }
+}
+
 TEST_F(PlayTest, UnpaintedPixelsOfTheMarkersBoxAreFree)
 {
     start_at(97, 100, DIR_RIGHT, 100, 100);
