@@ -1,9 +1,12 @@
 #!/bin/sh
-# Installs, on Debian 12, whatever the game and its tests need and this
-# machine lacks.  Runs apt-get as root, or through sudo.
+# Installs, on Debian 12, what this machine lacks to build and play the game
+# ("play"), or also to run its tests ("test").  Runs apt-get as root, or
+# through sudo, and only when something is missing.
 set -e
-packages="g++ cmake make pkg-config libsdl1.2-dev libsdl1.2-compat
-  libgtest-dev xvfb libx11-dev libxtst-dev libfaketime python3"
+packages="g++ cmake make pkg-config libsdl1.2-dev libsdl1.2-compat"
+if [ "${1:-play}" = test ]; then
+    packages="$packages libgtest-dev xvfb libx11-dev libxtst-dev libfaketime"
+fi
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -5,7 +5,7 @@
 # for the classic SDL 1.2 the handheld has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sh scripts/deps.sh
+sh scripts/deps.sh play
 . scripts/runtimes.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target snarvel

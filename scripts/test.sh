@@ -4,12 +4,12 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sh scripts/deps.sh
+sh scripts/deps.sh test
 . scripts/runtimes.sh
 jobs=$(nproc)
 
 echo "== Build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNARVEL_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
 
 echo "== The game's own sources as C++98, every warning an error"
@@ -19,7 +19,7 @@ for f in src/*.cpp; do
 done
 
 echo "== Build with sanitizers"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNARVEL_X_TESTS=OFF \
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNARVEL_TESTS=ON -DSNARVEL_X_TESTS=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" >/dev/null
 cmake --build build-sanitize -j "$jobs" --target unit_tests
 
