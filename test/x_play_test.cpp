@@ -310,8 +310,9 @@ shot grab()
     return s;
 }
 
-// Press, hold long enough for the game to see the key held, release.
-void hold(KeySym key, int ms = 100)
+// Press, hold long enough for the game to see the key held, release.  The
+// pause takes one event per 50 ms, so a key must outlast a few of them.
+void hold(KeySym key, int ms = 200)
 {
     KeyCode code = XKeysymToKeycode(display, key);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -477,7 +478,7 @@ protected:
     // Turns down, left, then up into the first stretch of trail.
     void crash()
     {
-        wait_for_trail(40);
+        wait_for_trail(80);
         hold(XK_Down);
         sleep_ms(60);
         hold(XK_Left);
