@@ -146,6 +146,7 @@ enum frame_result play_frame(struct game *g)
 void play(struct game *g)
 {
     for (;;) {
+        // Neither end of the game comes back.
         switch (play_frame(g)) {
         case FRAME_COLLISION:
             end_after_collision(g);
