@@ -617,6 +617,23 @@ TEST_F(XPlayTest, SteersPausesResumesAndShowsTheFramesPlayedAsTheScore)
     expect_handed_over();
 }
 
+TEST_F(XPlayTest, StartDuringPlayShowsTheScoreAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(wait_for_play());
+    ASSERT_NO_FATAL_FAILURE(wait_for_trail(20));
+    long long before = (long long)trail_now().size();
+    hold(XK_Return);
+    // The head runs on until the game reads the key: a few frames at most.
+    long long score = score_on_screen();
+    EXPECT_GE(score, before);
+    EXPECT_LE(score, before + 100);
+    sleep_ms(300);
+    EXPECT_TRUE(running()) << "the score screen did not wait";
+    hold(XK_Return);
+    expect_handed_over();
+}
+
 TEST_F(XPlayTest, ACrashKeepsTheFieldUntilStartThenShowsTheScore)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
