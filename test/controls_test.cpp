@@ -41,7 +41,7 @@ TEST(Steering, FollowsTheFourRulesInOrderAndNeverTurnsStraightBack)
         { { BTN_DOWN, BTN_RIGHT, BTN_UP, BTN_LEFT }, DIR_DOWN, DIR_LEFT },
     };
     fake::reset();
-    joystick = (SDL_Joystick *)&cases;
+    joystick = (SDL_Joystick *)&cases;  // any handle: the stand-in answers for its buttons
     for (auto &c : cases) {
         struct game g;
         g.direction = c.from;
