@@ -93,7 +93,7 @@ scratch_dir::~scratch_dir()
     }
 }
 
-SDL_Color sheet_cell_colour(int digit)
+static SDL_Color sheet_cell_colour(int digit)
 {
     SDL_Color c;
     c.r = (Uint8)(40 + 20 * digit);
@@ -126,11 +126,6 @@ int count_pixels(Uint32 colour)
         }
     }
     return n;
-}
-
-bool screen_is(Uint32 colour)
-{
-    return count_pixels(colour) == SCREEN_W * SCREEN_H;
 }
 
 SDL_Rect rect(int x, int y, int w, int h)

@@ -45,10 +45,8 @@ struct scratch_dir {
 // An 80x12 test sheet: digit d's cell is filled with its own colour, with a
 // dark dot at (d, d % 12) so that cells and their placement are told apart.
 SDL_Surface *make_test_sheet(int width = 80, int height = 12);
-SDL_Color sheet_cell_colour(int digit);
 
 int count_pixels(Uint32 colour);
-bool screen_is(Uint32 colour);
 SDL_Rect rect(int x, int y, int w, int h);
 bool same_rect(const SDL_Rect &a, const SDL_Rect &b);
 
