@@ -25,6 +25,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -264,7 +265,7 @@ public:
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24",
-                   "-nolisten", "tcp", (char *)NULL);
+                   "-nolisten", "tcp", "-noreset", (char *)NULL);
             _exit(127);
         }
         close(fds[1]);
@@ -310,16 +311,56 @@ shot grab()
     return s;
 }
 
-// Press, hold long enough for the game to see the key held, release.  The
-// pause takes one event per 50 ms, so a key must outlast a few of them.
-void hold(KeySym key, int ms = 200)
+// ---- Keys.
+//
+// Classic SDL's X11 code takes a release followed within a couple of server
+// milliseconds by a press of the same key for auto-repeat, and drops both;
+// sdl12-compat, having missed a release, drops the next press as a repeat.
+// So every key event is synced, which makes the server stamp it before the
+// harness goes on, and a key is pressed again only after a clear gap since
+// its release.  No sequence of holds can then look like a repeat.
+
+const int REPRESS_GAP_MS = 60;
+std::map<KeyCode, steady::time_point> released_at;
+
+void key_down(KeySym key)
 {
     KeyCode code = XKeysymToKeycode(display, key);
+    auto last = released_at.find(code);
+    if (last != released_at.end()) {
+        std::this_thread::sleep_until(last->second + std::chrono::milliseconds(REPRESS_GAP_MS));
+    }
     XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XFlush(display);
-    sleep_ms(ms);
+    XSync(display, False);
+}
+
+void key_up(KeySym key)
+{
+    KeyCode code = XKeysymToKeycode(display, key);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XFlush(display);
+    XSync(display, False);
+    released_at[code] = steady::now();
+}
+
+// Holds a key until the game shows that it saw it, for `seconds` at most.
+// The game decides by what is held when it handles the press, so the key
+// stays down until the reaction is on the screen or in the process.
+bool hold_until(KeySym key, const std::function<bool()> &seen, double seconds = 10)
+{
+    key_down(key);
+    bool ok = wait_until(seen, seconds);
+    key_up(key);
+    return ok;
+}
+
+// Holds a key for a time, where nothing the game shows would tell that it
+// saw the key (a press it must ignore).  The pause takes one event per 50 ms,
+// so this outlasts a few of them.
+void hold(KeySym key, int ms = 200)
+{
+    key_down(key);
+    sleep_ms(ms);
+    key_up(key);
 }
 
 Window find_window(Window w, const char *title)
@@ -475,30 +516,50 @@ protected:
         ASSERT_TRUE(wait_until([&] { return trail_now().size() >= n; }, 10)) << "the trail stopped short of " << n;
     }
 
+    bool heading(int direction) { return last_heading(trail_now()) == direction; }
+
+    // Holds a direction key until the trail turns that way.
+    void turn(KeySym key, int direction)
+    {
+        ASSERT_TRUE(hold_until(key, [&] { return heading(direction); }))
+            << "the head did not turn to " << direction;
+    }
+
     // Turns down, left, then up into the first stretch of trail.
     void crash()
     {
-        wait_for_trail(80);
-        hold(XK_Down);
-        sleep_ms(60);
-        hold(XK_Left);
-        sleep_ms(60);
-        hold(XK_Up);
+        ASSERT_NO_FATAL_FAILURE(wait_for_trail(80));
+        ASSERT_NO_FATAL_FAILURE(turn(XK_Down, DOWN));
+        ASSERT_NO_FATAL_FAILURE(turn(XK_Left, LEFT));
+        ASSERT_TRUE(hold_until(XK_Up, [&] { return stays_still(); })) << "the head did not crash";
     }
 
-    // A screen that no longer changes: the game waits.
+    // Whether the screen stays the same for half a second: the game has
+    // stopped drawing, in the pause or a wait.
+    bool stays_still()
+    {
+        shot first = grab();
+        for (int i = 0; i < 5; i++) {
+            sleep_ms(100);
+            if (!(grab() == first)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The screen once it no longer changes.
     shot still_screen()
     {
-        shot last = grab(), now;
-        bool still = wait_until([&] {
-            sleep_ms(300);
-            now = grab();
-            bool same = now == last;
-            last = now;
-            return same;
-        }, 10);
-        EXPECT_TRUE(still) << "the screen kept changing";
-        return now;
+        EXPECT_TRUE(wait_until([&] { return stays_still(); }, 10)) << "the screen kept changing";
+        return grab();
+    }
+
+    // Holds Select until the game shows it paused.
+    shot pause()
+    {
+        EXPECT_TRUE(hold_until(XK_space, [&] { return stays_still(); })) << "Space did not pause";
+        return grab();
     }
 
     // How the launcher was started, one "key value" a line.
@@ -510,6 +571,13 @@ protected:
             lines.push_back(line);
         }
         return lines;
+    }
+
+    // Holds a key until the game has ended, then checks how it handed over.
+    void expect_handed_over_on(KeySym key)
+    {
+        hold_until(key, [&] { return !running(); });
+        expect_handed_over();
     }
 
     void expect_handed_over()
@@ -525,12 +593,11 @@ protected:
         EXPECT_EQ(want, hand_over_record());
     }
 
-    long long score_on_screen()
+    // The number on the screen now, or -1 when it shows no score screen.
+    long long score_shown()
     {
         static const std::vector<uint32_t> sheet = read_sheet(SHIPPED_DIGITS);
-        long long score = -1;
-        wait_until([&] { return (score = read_score(grab(), sheet)) >= 0; }, 10);
-        return score;
+        return read_score(grab(), sheet);
     }
 
     std::string dir, record;
@@ -572,49 +639,36 @@ TEST_F(XPlayTest, SteersPausesResumesAndShowsTheFramesPlayedAsTheScore)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(wait_for_play());
-    wait_for_trail(10);
+    ASSERT_NO_FATAL_FAILURE(wait_for_trail(10));
 
-    hold(XK_Down);
-    sleep_ms(150);
-    std::vector<point> path = trail_now();
-    EXPECT_EQ(DOWN, last_heading(path)) << "Down did not turn the head";
-
+    ASSERT_NO_FATAL_FAILURE(turn(XK_Down, DOWN));
+    size_t before_up = trail_now().size();
     hold(XK_Up);
-    sleep_ms(150);
-    std::vector<point> later = trail_now();
-    EXPECT_EQ(DOWN, last_heading(later)) << "Up turned the head straight back";
-    EXPECT_GT(later.size(), path.size());
+    ASSERT_NO_FATAL_FAILURE(wait_for_trail(before_up + 20));
+    EXPECT_TRUE(heading(DOWN)) << "Up turned the head straight back";
 
-    hold(XK_Left);
-    sleep_ms(150);
-    EXPECT_EQ(LEFT, last_heading(trail_now())) << "Left did not turn the head";
+    ASSERT_NO_FATAL_FAILURE(turn(XK_Left, LEFT));
 
-    hold(XK_space);
-    sleep_ms(200);
-    shot paused = grab();
+    shot paused = pause();
     sleep_ms(500);
     EXPECT_TRUE(grab() == paused) << "the field changed during the pause";
 
-    hold(XK_space);
-    sleep_ms(300);
-    std::vector<point> resumed = trail_now();
-    EXPECT_GT(resumed.size(), trail(paused, g).size()) << "play did not resume";
-    EXPECT_EQ(LEFT, last_heading(resumed));
+    size_t length = trail(paused, g).size();
+    EXPECT_TRUE(hold_until(XK_space, [&] { return trail_now().size() > length; })) << "play did not resume";
+    EXPECT_TRUE(heading(LEFT));
 
     // Pause again to stop the count, and end the game from the pause.
-    hold(XK_space);
-    sleep_ms(200);
-    shot field = grab();
+    shot field = pause();
     keep(field, "play");
     size_t frames = trail(field, g).size();
     EXPECT_EQ(17 + (int)frames, field.count(WHITE));
 
-    hold(XK_Return);
-    EXPECT_EQ((long long)frames, score_on_screen()) << "the score is not the frames played";
+    long long score = -1;
+    EXPECT_TRUE(hold_until(XK_Return, [&] { return (score = score_shown()) >= 0; })) << "no score screen";
+    EXPECT_EQ((long long)frames, score) << "the score is not the frames played";
     keep(grab(), "score");
 
-    hold(XK_Return);
-    expect_handed_over();
+    expect_handed_over_on(XK_Return);
 }
 
 TEST_F(XPlayTest, StartDuringPlayShowsTheScoreAtOnce)
@@ -623,15 +677,14 @@ TEST_F(XPlayTest, StartDuringPlayShowsTheScoreAtOnce)
     ASSERT_NO_FATAL_FAILURE(wait_for_play());
     ASSERT_NO_FATAL_FAILURE(wait_for_trail(20));
     long long before = (long long)trail_now().size();
-    hold(XK_Return);
+    long long score = -1;
+    EXPECT_TRUE(hold_until(XK_Return, [&] { return (score = score_shown()) >= 0; })) << "no score screen";
     // The head runs on until the game reads the key: a few frames at most.
-    long long score = score_on_screen();
     EXPECT_GE(score, before);
     EXPECT_LE(score, before + 100);
     sleep_ms(300);
     EXPECT_TRUE(running()) << "the score screen did not wait";
-    hold(XK_Return);
-    expect_handed_over();
+    expect_handed_over_on(XK_Return);
 }
 
 TEST_F(XPlayTest, ACrashKeepsTheFieldUntilStartThenShowsTheScore)
@@ -645,13 +698,13 @@ TEST_F(XPlayTest, ACrashKeepsTheFieldUntilStartThenShowsTheScore)
     // Every frame painted one pixel; the crash painted none.
     int frames = field.count(WHITE) - 17;
 
-    hold(XK_Return);
-    EXPECT_EQ(frames, score_on_screen());
+    long long score = -1;
+    EXPECT_TRUE(hold_until(XK_Return, [&] { return (score = score_shown()) >= 0; })) << "no score screen";
+    EXPECT_EQ(frames, score);
     sleep_ms(300);
     EXPECT_TRUE(running()) << "the score screen did not wait";
 
-    hold(XK_Return);
-    expect_handed_over();
+    expect_handed_over_on(XK_Return);
 }
 
 TEST_F(XPlayTest, ClosingTheWindowAfterACrashSkipsTheScoreButStillWaits)
@@ -674,8 +727,7 @@ TEST_F(XPlayTest, EscapeHandsOverAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(wait_for_play());
-    hold(XK_Escape);
-    expect_handed_over();
+    expect_handed_over_on(XK_Escape);
 }
 
 TEST_F(XPlayTest, ClosingTheWindowDuringPlayHandsOverAtOnce)
@@ -690,11 +742,10 @@ TEST_F(XPlayTest, WithoutADigitSheetTheScoreIsStillReadable)
 {
     launch(false);
     ASSERT_NO_FATAL_FAILURE(wait_for_play());
-    hold(XK_space);
-    sleep_ms(200);
-    size_t frames = trail_now().size();
-    hold(XK_Return);
-    EXPECT_EQ((long long)frames, score_on_screen());
+    size_t frames = trail(pause(), g).size();
+    long long score = -1;
+    EXPECT_TRUE(hold_until(XK_Return, [&] { return (score = score_shown()) >= 0; })) << "no score screen";
+    EXPECT_EQ((long long)frames, score);
 }
 
 }
