@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Runs the real game with SDL's headless video driver: it starts and plays,
 # waits after a collision, hands over on quit, and reports start-up failures.
-# Usage: headless.sh path/to/snarvel   (its digits.bmp lies beside it)
+# Usage: headless.sh path/to/snarvel [RUNNER...]
+# Its digits.bmp lies beside it.  A RUNNER, such as an emulator and its
+# options, is put before the game on every start.
 set -u
 game=$(realpath "$1")
+shift
+runner=("$@")
 sheet=$(dirname "$game")/digits.bmp
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 work=$(mktemp -d)
@@ -17,7 +21,7 @@ check() {  # check NAME CONDITION...
 }
 
 start_game() {  # start_game DIR: runs the game in DIR; sets pid
-    (cd "$1" && exec "$game" 2>"$work/stderr") &
+    (cd "$1" && exec "${runner[@]}" "$game" 2>"$work/stderr") &
     pid=$!
 }
 
@@ -60,13 +64,16 @@ check "... and says why on one line" stderr_starts_with "digits.bmp is not usabl
 check "... and hands over on quit" quits_with_status_0
 
 # Alone, the head runs straight and meets its own trail within two laps
-# (under 10 s); then the game waits for the player instead of ending.
+# (under 10 s at the game's pace).  In play a quit hands over at once, as
+# checked above; in the game-over wait the first quit only skips the score
+# screen.  So a game that a quit does not end has crashed and is waiting,
+# and one that ends was still playing.
 start_game "$work/with-sheet"
-sleep 12
-check "after a collision the game waits" alive
+sleep 15
+check "15 s alone, the game is still running" alive
 kill -TERM "$pid"
 sleep 2
-check "a quit in the game-over wait leaves it waiting for confirmation" alive
+check "a quit then leaves it waiting: it crashed and waits for confirmation" alive
 check "a second quit hands over" quits_with_status_0
 
 echo "$passed passed, $failed failed"
