@@ -1,45 +1,70 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its tests, and runs every
-# test on classic SDL 1.2 and on sdl12-compat, then the unit tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
-set -euo pipefail
+# suite on classic SDL 1.2 and on sdl12-compat, the unit tests also under
+# AddressSanitizer and UndefinedBehaviorSanitizer.  Every step runs even when
+# an earlier one failed; the run ends with one line per step and the totals,
+# and exits non-zero when any step failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-sh scripts/deps.sh test
+. scripts/steps.sh
+
+step "Install what is missing" sh scripts/deps.sh test || finish
 . scripts/runtimes.sh
 jobs=$(nproc)
 
-echo "== Build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNARVEL_TESTS=ON >/dev/null
-cmake --build build -j "$jobs"
-
-echo "== The game's own sources as C++98, every warning an error"
-for f in src/*.cpp; do
-    g++ -std=c++98 -pedantic -Wall -Wextra -Werror -fsyntax-only \
-        -Ibuild/generated $(pkg-config --cflags sdl) "$f"
-done
-
-echo "== Build with sanitizers"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNARVEL_TESTS=ON -DSNARVEL_X_TESTS=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" >/dev/null
-cmake --build build-sanitize -j "$jobs" --target unit_tests
-
-status=0
-run() {  # run LABEL LIBRARY_DIR CTEST_ARGS...
-    local label=$1 libdir=$2; shift 2
-    echo "== $label"
-    if ! LD_LIBRARY_PATH="$libdir" ctest --output-on-failure -j "$jobs" "$@"; then
-        status=1
-    fi
+build() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNARVEL_TESTS=ON >/dev/null &&
+        cmake --build build -j "$jobs"
 }
+
+# The handheld's compilers are gcc 4, which knows only C++98.
+cxx98() {  # cxx98 BUILD_DIR COMPILER [FLAGS...]
+    local dir=$1 f ok=0; shift
+    for f in src/*.cpp; do
+        "$@" -std=c++98 -pedantic-errors -Wall -Wextra -Werror -fsyntax-only \
+            -I"$dir/generated" $(pkg-config --cflags sdl) "$f" || ok=1
+    done
+    return $ok
+}
+
+build_sanitized() {
+    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNARVEL_TESTS=ON -DSNARVEL_X_TESTS=OFF \
+        -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
+        >/dev/null &&
+        cmake --build build-sanitize -j "$jobs" --target unit_tests
+}
+
+suite() {  # suite LIBRARY_DIR BUILD_DIR LABEL [CTEST_ARGS...]
+    local libdir=$1 dir=$2 label=$3; shift 3
+    LD_LIBRARY_PATH="$libdir" ctest --test-dir "$dir" -L "^$label\$" --no-tests=error \
+        --output-on-failure -j "$jobs" "$@"
+}
+
+step "Build" build
+step "The game's sources as C++98, every warning an error" cxx98 build g++
+step "Build with sanitizers" build_sanitized
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run "Every test on classic SDL 1.2" "" --test-dir build
-run "Unit tests with sanitizers on classic SDL 1.2" "" --test-dir build-sanitize -L unit
+runtimes="classic"
 if [ -n "$compat_dir" ]; then
-    run "Every test on sdl12-compat" "$compat_dir" --test-dir build
-    LSAN_OPTIONS=suppressions=$PWD/test/lsan-compat.supp \
-        run "Unit tests with sanitizers on sdl12-compat" "$compat_dir" --test-dir build-sanitize -L unit
+    runtimes="classic compat"
 else
-    echo "sdl12-compat is not installed"; status=1
+    step "sdl12-compat is installed" false
 fi
-exit $status
+for runtime in $runtimes; do
+    libdir=""
+    name="classic SDL 1.2"
+    if [ "$runtime" = compat ]; then
+        libdir=$compat_dir
+        name="sdl12-compat"
+        # sdl12-compat leaks a little at every SetVideoMode/Quit cycle.
+        export LSAN_OPTIONS=suppressions=$PWD/test/lsan-compat.supp
+    fi
+    step "Unit tests on $name" suite "$libdir" build unit
+    step "Unit tests with sanitizers on $name" suite "$libdir" build-sanitize unit
+    step "Headless end-to-end checks on $name" suite "$libdir" build headless
+    step "The game under Xvfb on $name" suite "$libdir" build x
+done
+
+finish
