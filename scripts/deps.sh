@@ -5,7 +5,8 @@
 set -e
 packages="g++ cmake make pkg-config libsdl1.2-dev libsdl1.2-compat"
 if [ "${1:-play}" = test ]; then
-    packages="$packages libgtest-dev xvfb libx11-dev libxtst-dev libfaketime"
+    packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev libfaketime"
+    packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil"
 fi
 missing=""
 for p in $packages; do

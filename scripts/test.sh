@@ -66,5 +66,34 @@ for runtime in $runtimes; do
     step "Headless end-to-end checks on $name" suite "$libdir" build headless
     step "The game under Xvfb on $name" suite "$libdir" build x
 done
+unset LSAN_OPTIONS
+
+# The handheld: the same tests, cross-built for ARMv4T through the
+# handheld's toolchain file with Debian's armel compiler, run under qemu.
+arm_root=$PWD/build-arm
+arm_sysroot=$arm_root/sysroot
+arm_emulator="qemu-arm;-cpu;arm926;-L;$arm_sysroot"
+build_arm() {
+    cmake -S . -B "$arm_root/build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/gp2x.cmake" \
+        -DGP2X_TOOLCHAIN_PREFIX=arm-linux-gnueabi- -DGP2X_SYSROOT="$arm_sysroot" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$arm_emulator" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNARVEL_TESTS=ON -DSNARVEL_X_TESTS=OFF >/dev/null &&
+        cmake --build "$arm_root/build" -j "$jobs"
+}
+arm_cxx98() {
+    PKG_CONFIG_SYSROOT_DIR=$arm_sysroot PKG_CONFIG_LIBDIR=$arm_sysroot/usr/lib/arm-linux-gnueabi/pkgconfig \
+        cxx98 "$arm_root/build" arm-linux-gnueabi-g++ -mcpu=arm920t
+}
+sd_card() {
+    SNARVEL_GP2X_BUILD=$arm_root/gp2x bash gp2x/make-sd.sh \
+        -DGP2X_TOOLCHAIN_PREFIX=arm-linux-gnueabi- -DGP2X_SYSROOT="$arm_sysroot" &&
+        bash test/sd_card_check.sh "$arm_root/gp2x/snarvel" "$arm_root/gp2x/snarvel-gp2x.zip"
+}
+step "ARM: SDL 1.2 for armel, downloaded and unpacked" bash scripts/arm-sysroot.sh "$arm_sysroot"
+step "ARM: build for ARMv4T through cmake/gp2x.cmake" build_arm
+step "ARM: the game's sources as C++98 for ARMv4T, every warning an error" arm_cxx98
+step "ARM: unit tests under qemu-arm on classic SDL 1.2" suite "" "$arm_root/build" unit
+step "ARM: headless end-to-end checks under qemu-arm on classic SDL 1.2" suite "" "$arm_root/build" headless
+step "ARM: the SD-card folder" sd_card
 
 finish

@@ -131,7 +131,9 @@ TEST_F(GameTest, AQuitInTheFirstFrameHandsOverAfterTheFirstFullWait)
 
 TEST(HandOverDeathTest, WithoutALauncherTheProgramExitsWithStatusZero)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked, not started afresh: under an emulator the test binary cannot
+    // be executed again directly.  SDL is down here, so no thread is running.
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
             fake::reset();
