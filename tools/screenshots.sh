@@ -9,7 +9,7 @@ shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
 SNARVEL_SCREENSHOTS=$shots build/test/x_play_tests \
     --gtest_filter='*ShowsTheFramesPlayedAsTheScore' >/dev/null
-python3 tools/ppm-to-png.py 2 "$shots"/*.ppm
+/usr/bin/python3 tools/ppm-to-png.py 2 "$shots"/*.ppm
 mkdir -p docs
 cp "$shots/play.png" "$shots/score.png" docs/
 echo "docs/play.png docs/score.png"
