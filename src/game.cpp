@@ -264,7 +264,8 @@ void score_screen(Uint32 score)
     place.y = (Sint16)(SCREEN_H / 2 - GLYPH_H / 2);
     place.w = GLYPH_W;
     place.h = GLYPH_H;
-    for (int i = 0; i < len; i++) {
+    // Without a sheet, which start-up has said on stderr, the screen stays white.
+    for (int i = 0; i < len && digit_sheet != NULL; i++) {
         glyph.x = (Sint16)((text[i] - '0') * GLYPH_W);
         SDL_BlitSurface(digit_sheet, &glyph, screen, &place);
         place.x = (Sint16)(place.x + GLYPH_W);

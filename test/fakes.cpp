@@ -18,6 +18,9 @@ std::vector<SDL_Rect> updates;
 int locks, unlocks;
 bool hardware_screen_locks;
 int video_depth;
+int video_asked_depth;
+Uint32 video_asked_flags;
+bool display_format_fails;
 bool video_mode_fails;
 time_t clock_seconds;
 int sdl_quits;
@@ -38,6 +41,9 @@ void reset()
     locks = unlocks = 0;
     hardware_screen_locks = false;
     video_depth = 0;
+    video_asked_depth = -1;
+    video_asked_flags = 0;
+    display_format_fails = false;
     video_mode_fails = false;
     clock_seconds = 1767225600;  // 2026-01-01
     sdl_quits = 0;
@@ -138,11 +144,24 @@ SDL_Surface *__real_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
 
 SDL_Surface *__wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
 {
+    fake::video_asked_depth = bpp;
+    fake::video_asked_flags = flags;
     if (fake::video_mode_fails) {
         SDL_SetError("no such mode");
         return NULL;
     }
     return __real_SDL_SetVideoMode(width, height, fake::video_depth ? fake::video_depth : bpp, flags);
+}
+
+SDL_Surface *__real_SDL_DisplayFormat(SDL_Surface *surface);
+
+SDL_Surface *__wrap_SDL_DisplayFormat(SDL_Surface *surface)
+{
+    if (fake::display_format_fails) {
+        SDL_SetError("out of video memory");
+        return NULL;
+    }
+    return __real_SDL_DisplayFormat(surface);
 }
 
 // Recorded only, so that a test can look at the screen after the game has

@@ -29,6 +29,9 @@ extern int locks, unlocks;              // SDL_LockSurface / SDL_UnlockSurface c
 extern bool hardware_screen_locks;      // count locks without asking SDL (for surfaces flagged as hardware)
 
 extern int video_depth;                 // replaces the depth asked of SDL_SetVideoMode when non-zero
+extern int video_asked_depth;           // the depth the game asked SDL_SetVideoMode for
+extern Uint32 video_asked_flags;        // the flags it asked for
+extern bool display_format_fails;       // SDL_DisplayFormat returns NULL
 extern bool video_mode_fails;           // SDL_SetVideoMode returns NULL
 extern time_t clock_seconds;            // what time() answers
 extern int sdl_quits;                   // SDL_Quit calls; SDL stays up for the test to look at

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "draw.h"
 
 int snarvel_main(int argc, char *argv[]);
@@ -49,6 +51,7 @@ class StartTest : public GameTest, public testing::WithParamInterface<int> {};
 TEST_P(StartTest, TheFirstGameComesFromFiveRandCallsSeededWithTheTime)
 {
     fake::clock_seconds = 1234567890;
+    memset(&g, 0xa5, sizeof g);     // whatever main's stack held
     start(GetParam());
     srand(1234567890);
     int head_x = rand() % SCREEN_W, head_y = rand() % SCREEN_H, direction = rand() % 4;
@@ -86,12 +89,34 @@ TEST_F(GameTest, StartUpNamesTheWindowHidesTheCursorAndArmsTheClock)
     EXPECT_EQ(4030u, next_frame_tick);
 }
 
-TEST_F(GameTest, StartsWithoutAJoystick)
+TEST_F(GameTest, StartUpOpensAFullScreenWithTheJoystickAndShowsItBlack)
+{
+    fake::now = 4000;
+    ASSERT_EQ(0, start_up(&g));
+    // Without the joystick subsystem the handheld's pad would be dead.
+    EXPECT_EQ((Uint32)(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK),
+              SDL_WasInit(SDL_INIT_EVERYTHING) & (SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+    EXPECT_EQ(0, fake::video_asked_depth);
+    EXPECT_EQ((Uint32)(SDL_FULLSCREEN | SDL_ANYFORMAT), fake::video_asked_flags);
+    // The black field is shown whole, then the marker's box.
+    ASSERT_EQ(2u, fake::updates.size());
+    EXPECT_TRUE(same_rect(rect(0, 0, 0, 0), fake::updates[0]));
+    EXPECT_TRUE(same_rect(rect(g.target_x - 2, g.target_y - 2, 5, 5), fake::updates[1]));
+}
+
+TEST_F(GameTest, WithoutAJoystickHeldButtonsAreNotSeen)
 {
     fake::joystick_present = false;
-    start();
-    EXPECT_EQ(NULL, joystick);
+    start_at(50, 60, DIR_RIGHT);
+    // Were the game to read another handle than the null it was given,
+    // these would steer it down, or end the game.
+    fake::held = { BTN_DOWN, BTN_START, BTN_SELECT };
+    push_button_down(BTN_DOWN);
     EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
+    EXPECT_EQ(DIR_RIGHT, g.direction);
+    EXPECT_EQ(52, g.head_x);
+    EXPECT_EQ(60, g.head_y);
 }
 
 TEST_F(GameTest, ReportsAnSdlThatCannotStartAndDoesNotShutItDown)
@@ -145,6 +170,34 @@ TEST(HandOverDeathTest, WithoutALauncherTheProgramExitsWithStatusZero)
         testing::ExitedWithCode(0), "");
 }
 
+// Copies a file of the fuzzer's seed corpus to digits.bmp.
+void use_seed(const char *name)
+{
+    std::ifstream in(std::string(SEED_CORPUS) + "/" + name + ".bmp", std::ios::binary);
+    ASSERT_TRUE(in.good()) << name;
+    std::ofstream out("digits.bmp", std::ios::binary);
+    out << in.rdbuf();
+}
+
+TEST_F(GameTest, EveryValidSeedSheetIsUsed)
+{
+    // Each depth and header kind SDL 1.2 reads, and a top-down sheet.
+    const char *names[] = { "valid-1bpp", "valid-4bpp", "valid-8bpp-palettised", "valid-16bpp-555",
+                            "valid-16bpp-565-bitfields", "valid-24bpp", "valid-32bpp",
+                            "valid-32bpp-bitfields", "valid-v4-header", "valid-v5-header",
+                            "valid-os2-header", "valid-top-down", "valid-wider-sheet" };
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        scratch_dir dir;
+        use_seed(name);
+        testing::internal::CaptureStderr();
+        start();
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(digit_sheet != NULL);
+        stop();
+    }
+}
+
 // The digit sheet: the one in the working directory when it is usable,
 // otherwise the built-in copy of the shipped one, with one line saying why.
 class SheetTest : public GameTest {
@@ -173,6 +226,19 @@ TEST_F(SheetTest, AUsableSheetIsReadFromTheWorkingDirectory)
     EXPECT_EQ(cells_of(converted), cells_of(digit_sheet));
     SDL_FreeSurface(converted);
     SDL_FreeSurface(sheet);
+}
+
+TEST_F(SheetTest, WhenTheBuiltInDigitsFailTooTheLineSaysSoAndTheScoreScreenStaysWhite)
+{
+    fake::display_format_fails = true;
+    std::string err = start_in_scratch_dir([] {});
+    EXPECT_EQ(0u, err.find("digits.bmp is not usable ("));
+    EXPECT_NE(std::string::npos, err.find("), nor are the built-in digits (out of video memory); "
+                                          "the score will be shown without digits\n"));
+    EXPECT_EQ(err.size() - 1, err.find('\n'));     // one line
+    EXPECT_EQ(NULL, digit_sheet);
+    score_screen(1234567890);
+    EXPECT_EQ(SCREEN_W * SCREEN_H, count_pixels(white));
 }
 
 TEST_F(SheetTest, UnusableSheetsGiveWayToTheBuiltInDigits)
@@ -204,6 +270,15 @@ TEST_F(SheetTest, UnusableSheetsGiveWayToTheBuiltInDigits)
         { "a directory", [] {
               mkdir("digits.bmp", 0700);
           }, "" },
+        // What SDL's own loaders mishandle, refused before they see it.
+        { "just BM", [] { use_seed("just-bm"); }, "it is not a BMP file" },
+        { "a header cut short", [] { use_seed("header-cut-at-30"); }, "it ends inside its header" },
+        { "an enormous size", [] { use_seed("enormous-65535x65535x32"); }, "65535x65535" },
+        { "a long palette", [] { use_seed("palette-claims-too-many"); }, "its palette claims 1000 colours" },
+        { "a palette past the end", [] { use_seed("palette-claims-more-than-it-holds"); },
+          "it ends inside its palette" },
+        { "pixels cut short", [] { use_seed("pixels-cut-short"); }, "it ends before its last row" },
+        { "run-length encoded", [] { use_seed("rle8"); }, "it is compressed" },
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
