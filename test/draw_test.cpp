@@ -2,7 +2,10 @@
 // the target marker.
 #include "harness.h"
 
+#include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "draw.h"
 
@@ -81,6 +84,24 @@ TEST_F(SurfaceTest, ThreeBytePixelsStoreTheLowestByteFirst)
     EXPECT_EQ(0xc0, p[2]);
 }
 
+TEST_F(SurfaceTest, PixelsAreAddressedByTheRowsPitchNotItsWidth)
+{
+    // 321 pixels wide: in 1, 2 and 3 bytes a row is padded, so the pitch
+    // is more than the width times the bytes of a pixel.
+    for (int bytes = 1; bytes <= 4; bytes++) {
+        SCOPED_TRACE(bytes);
+        use_surface(8 * bytes, 321, 10);
+        SDL_FillRect(screen, NULL, 0);
+        put_pixel(5, 3, 0x00abcdef);
+        Uint8 *p = (Uint8 *)screen->pixels + 3 * screen->pitch + 5 * bytes;
+        EXPECT_EQ(0xef, p[0]);
+        p[0] = 0x12;
+        EXPECT_EQ(0x12u, get_pixel(5, 3) & 0xff);
+        SDL_FreeSurface(screen);
+        screen = NULL;
+    }
+}
+
 TEST_F(SurfaceTest, PutPixelIgnoresPointsOffTheGameScreenEvenOnALargerSurface)
 {
     // Larger than the game's screen, so a write past 319 or 239 would land.
@@ -123,15 +144,37 @@ TEST_P(MarkerTest, PaintsTheHourglassAndLeavesTheRestOfItsBoxAlone)
 
 INSTANTIATE_TEST_SUITE_P(Depths, MarkerTest, testing::Values(8, 16, 24, 32));
 
-TEST_F(SurfaceTest, TheMarkerFitsOnTheScreenAtTheFarthestCentresTheGameChooses)
+TEST_F(SurfaceTest, TheMarkerFitsOnTheScreenAtEveryCentreTheGameChooses)
 {
     use_surface(8);
-    const int centres[][2] = { { 3, 3 }, { 314, 3 }, { 3, 234 }, { 314, 234 } };
+    // The game's own choices, many enough to reach the extremes.
+    srand(1);
+    int min_x = SCREEN_W, max_x = -1, min_y = SCREEN_H, max_y = -1;
+    for (int i = 0; i < 20000; i++) {
+        struct game g;
+        new_game(&g);
+        min_x = std::min(min_x, g.target_x);
+        max_x = std::max(max_x, g.target_x);
+        min_y = std::min(min_y, g.target_y);
+        max_y = std::max(max_y, g.target_y);
+    }
+    EXPECT_EQ(3, min_x);
+    EXPECT_EQ(314, max_x);
+    EXPECT_EQ(3, min_y);
+    EXPECT_EQ(234, max_y);
+    // The box lies between columns 1 and 316 and rows 1 and 236.
+    const int centres[][2] = { { min_x, min_y }, { max_x, min_y }, { min_x, max_y }, { max_x, max_y } };
     for (auto &c : centres) {
         SDL_FillRect(screen, NULL, 0);
         draw_target(c[0], c[1], 1);
         EXPECT_EQ(17, count_pixels(1)) << c[0] << "," << c[1];
-        EXPECT_EQ(0u, get_pixel(c[0] < 100 ? 0 : 319, c[1] < 100 ? 0 : 239));
+        for (int x = 0; x < SCREEN_W; x++) {
+            EXPECT_EQ(0u, get_pixel(x, 0) | get_pixel(x, SCREEN_H - 1)
+                              | (x >= 317 ? get_pixel(x, c[1]) : 0));
+        }
+        for (int y = 0; y < SCREEN_H; y++) {
+            EXPECT_EQ(0u, get_pixel(0, y) | get_pixel(SCREEN_W - 1, y));
+        }
     }
 }
 

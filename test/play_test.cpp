@@ -25,6 +25,28 @@ TEST(FrameWait, ArmsThenAlternatesAndMovesTheDeadlineOnlyWhenReached)
     EXPECT_EQ(630u, next_frame_tick);
 }
 
+TEST(FrameWait, ComparesTheDeadlineUnsignedAcrossTheClocksHighBitAndWrap)
+{
+    struct {
+        Uint32 deadline, now, want_wait, want_deadline;
+    } cases[] = {
+        // Past 2^31 a signed comparison would take the deadline for passed.
+        { 0x80000005u, 0x7ffffff0u, 21, 0x80000005u },
+        { 0x7ffffff0u, 0x80000005u, 0, 0x80000023u },
+        // After the counter wraps (49.7 days) the deadline counts as passed
+        // once: one frame goes without its wait, and pacing goes on.
+        { 0x0000000au, 0xfffffff0u, 0, 0x0000000eu },
+        { 0xfffffffau, 0xfffffff0u, 10, 0xfffffffau },
+    };
+    for (auto &c : cases) {
+        fake::reset();
+        next_frame_tick = c.deadline;
+        fake::now = c.now;
+        EXPECT_EQ(c.want_wait, frame_wait()) << std::hex << c.deadline << " at " << c.now;
+        EXPECT_EQ(c.want_deadline, next_frame_tick) << std::hex << c.deadline << " at " << c.now;
+    }
+}
+
 class PlayTest : public GameTest {};
 
 TEST_F(PlayTest, TheHeadWrapsAtEveryEdge)
@@ -36,6 +58,11 @@ TEST_F(PlayTest, TheHeadWrapsAtEveryEdge)
         { 319, 100, DIR_RIGHT, 0, 100 },
         { 100, 0, DIR_UP, 100, 239 },
         { 100, 239, DIR_DOWN, 100, 0 },
+        // The last column and row are reached, not skipped.
+        { 318, 100, DIR_RIGHT, 319, 100 },
+        { 100, 238, DIR_DOWN, 100, 239 },
+        { 1, 100, DIR_LEFT, 0, 100 },
+        { 100, 1, DIR_UP, 100, 0 },
         { 10, 20, DIR_LEFT, 9, 20 },
         { 10, 20, DIR_RIGHT, 11, 20 },
         { 10, 20, DIR_UP, 10, 19 },
@@ -65,6 +92,23 @@ TEST_F(PlayTest, AFreeStepPaintsOnlyTheHeadAndScoresOne)
     EXPECT_EQ(1u, g.score);
     ASSERT_EQ(1u, fake::updates.size());
     EXPECT_TRUE(same_rect(rect(50, 61, 1, 1), fake::updates[0]));
+}
+
+TEST_F(PlayTest, AFrameLooksAndPaintsUnderTheLockRule)
+{
+    start_at(50, 60, DIR_DOWN, 50, 64);
+    // As the handheld's hardware screen: SDL_MUSTLOCK holds.
+    screen->flags |= SDL_HWSURFACE;
+    fake::hardware_screen_locks = true;
+    ASSERT_TRUE(SDL_MUSTLOCK(screen));
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));   // a free step: look, paint
+    EXPECT_EQ(2, fake::locks);
+    EXPECT_EQ(2, fake::unlocks);
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));   // onto the marker: look, new marker, paint
+    EXPECT_EQ(1001u + 1u, g.score);
+    EXPECT_EQ(5, fake::locks);
+    EXPECT_EQ(5, fake::unlocks);
+    screen->flags &= ~SDL_HWSURFACE;
 }
 
 TEST_F(PlayTest, HittingTheTrailEndsTheFrameWithNothingMore)
