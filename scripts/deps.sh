@@ -7,6 +7,7 @@ packages="g++ cmake make pkg-config libsdl1.2-dev libsdl1.2-compat"
 if [ "${1:-play}" = test ]; then
     packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev libfaketime"
     packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil"
+    packages="$packages clang libclang-rt-14-dev valgrind"
 fi
 missing=""
 for p in $packages; do

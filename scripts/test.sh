@@ -68,6 +68,9 @@ for runtime in $runtimes; do
 done
 unset LSAN_OPTIONS
 
+# What nobody planned for: any file as the digit sheet.
+step "Fuzzed digit sheets on both runtimes (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
+
 # The handheld: the same tests, cross-built for ARMv4T through the
 # handheld's toolchain file with Debian's armel compiler, run under qemu.
 arm_root=$PWD/build-arm

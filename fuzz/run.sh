@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Fuzzes the digit sheet on classic SDL 1.2 and on sdl12-compat at once, one
+# core each, starting from the committed seeds in fuzz/corpus.  Fails on any
+# crash, sanitizer report, leak, allocation over 64 MB or input that takes
+# over 10 s; the input that did it is left in build-fuzz/ as crash-*,
+# leak-*, oom-* or timeout-*, and its log beside it.
+#
+# Usage: fuzz/run.sh               a bounded run, about a minute
+#        FUZZ_SECONDS=N fuzz/run.sh   N seconds on each runtime
+set -uo pipefail
+cd "$(dirname "$0")/.."
+. scripts/runtimes.sh
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSNARVEL_FUZZ=ON >/dev/null &&
+    cmake --build build-fuzz -j "$(nproc)" --target sheet_fuzzer >/dev/null || exit 1
+
+# Executions that take about a minute on each runtime; compat's loader is slower.
+declare -A runs=([classic]=250000 [compat]=80000)
+declare -A libdir=([classic]="" [compat]="$compat_dir")
+if [ -z "$compat_dir" ]; then
+    echo "fuzz: sdl12-compat is not installed"
+    exit 1
+fi
+
+pids=()
+for runtime in classic compat; do
+    limit=(-runs="${runs[$runtime]}")
+    [ -n "${FUZZ_SECONDS:-}" ] && limit=(-max_total_time="$FUZZ_SECONDS")
+    # Absolute paths: the fuzzer works in a scratch directory of its own.
+    work=$PWD/build-fuzz/corpus-$runtime
+    mkdir -p "$work"
+    # The found inputs go to a corpus of the run's own; the seeds stay as made.
+    LD_LIBRARY_PATH=${libdir[$runtime]} build-fuzz/fuzz/sheet_fuzzer "${limit[@]}" \
+        -close_fd_mask=2 -malloc_limit_mb=64 -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$PWD/build-fuzz/$runtime-" "$work" "$PWD/fuzz/corpus" \
+        >"build-fuzz/fuzz-$runtime.log" 2>&1 &
+    pids+=($!)
+done
+
+status=0
+for i in 0 1; do
+    runtime=$([ $i = 0 ] && echo classic || echo compat)
+    if wait "${pids[$i]}"; then
+        echo "fuzz on $runtime: $(grep -E '^Done' "build-fuzz/fuzz-$runtime.log")," \
+             "corpus of $(ls "build-fuzz/corpus-$runtime" | wc -l) inputs"
+    else
+        status=1
+        echo "fuzz on $runtime FAILED; the end of build-fuzz/fuzz-$runtime.log:"
+        tail -n 40 "build-fuzz/fuzz-$runtime.log"
+    fi
+done
+exit $status
