@@ -38,6 +38,16 @@ ends_within() {
 
 # SDL turns SIGTERM into a quit event; without a launcher the game exits 0.
 quits_with_status_0() { kill -TERM "$pid" && ends_within 10 && [ "$status" -eq 0 ]; }
+# The most memory the game has held so far, in kB.
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0; }
+
+# Waits up to $1 seconds for the game's first line on stderr.
+says_something_within() {
+    local deadline=$((SECONDS + $1))
+    while [ ! -s "$work/stderr" ] && alive && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+    [ -s "$work/stderr" ]
+}
+
 stderr_is_empty() { [ ! -s "$work/stderr" ]; }
 stderr_starts_with() { [ "$(head -c ${#1} "$work/stderr")" = "$1" ]; }
 one_stderr_line() { [ "$(wc -l <"$work/stderr")" -eq 1 ]; }
@@ -48,6 +58,7 @@ cp "$sheet" "$work/with-sheet/"
 start_game "$work/with-sheet"
 sleep 1.5
 check "the game is still playing after 1.5 s" alive
+normal_peak=$(peak_kb)
 check "a quit during play hands over and exits 0" quits_with_status_0
 check "a normal start writes nothing to stderr" stderr_is_empty
 
@@ -62,6 +73,29 @@ sleep 1.5
 check "without digits.bmp the game still plays" alive
 check "... and says why on one line" stderr_starts_with "digits.bmp is not usable ("
 check "... and hands over on quit" quits_with_status_0
+
+# Sheets that SDL's own loaders would choke on: a header claiming a huge
+# picture (sdl12-compat would allocate and clear all of it), a bare "BM",
+# a header cut short (classic SDL reads uninitialised memory).  Refused at
+# once, with a few megabytes at most beyond a normal start (the runtimes'
+# own peaks vary by about 3 MB from start to start; SDL's loaders would
+# take gigabytes).
+seeds=$(dirname "$(realpath "$0")")/../fuzz/corpus
+for seed in enormous-65535x65535x32 enormous-30000x30000x24 just-bm header-cut-at-30; do
+    mkdir "$work/$seed"
+    cp "$seeds/$seed.bmp" "$work/$seed/digits.bmp"
+    started=$(date +%s%N)
+    start_game "$work/$seed"
+    check "the sheet $seed is refused within 10 s" says_something_within 10
+    said=$(( ($(date +%s%N) - started) / 1000000 ))
+    sleep 0.5
+    peak=$(peak_kb)
+    echo "   $seed: refused after $said ms; peak memory $peak kB, a normal start $normal_peak kB"
+    check "... in one line, using the built-in digits" \
+        grep -qx "digits.bmp is not usable (.*); using the built-in digits" "$work/stderr"
+    check "... holding at most 16 MB more than a normal start" [ "$peak" -le $((normal_peak + 16384)) ]
+    check "... and the game plays and hands over on quit" quits_with_status_0
+done
 
 # Alone, the head runs straight and meets its own trail within two laps
 # (under 10 s at the game's pace).  In play a quit hands over at once, as
