@@ -65,6 +65,12 @@ for runtime in $runtimes; do
     step "Unit tests with sanitizers on $name" suite "$libdir" build-sanitize unit
     step "Headless end-to-end checks on $name" suite "$libdir" build headless
     step "The game under Xvfb on $name" suite "$libdir" build x
+    # A million frames on classic SDL; sdl12-compat's updates cost more, so
+    # a quarter of that there keeps the run short.
+    export SOAK_FRAMES=65000
+    [ "$runtime" = compat ] && SOAK_FRAMES=16000
+    step "Soak on the virtual clock on $name" suite "$libdir" build soak
+    step "A whole game under valgrind on $name" suite "$libdir" build memcheck
 done
 unset LSAN_OPTIONS
 
@@ -97,6 +103,9 @@ step "ARM: build for ARMv4T through cmake/gp2x.cmake" build_arm
 step "ARM: the game's sources as C++98 for ARMv4T, every warning an error" arm_cxx98
 step "ARM: unit tests under qemu-arm on classic SDL 1.2" suite "" "$arm_root/build" unit
 step "ARM: headless end-to-end checks under qemu-arm on classic SDL 1.2" suite "" "$arm_root/build" headless
+# Emulated, a sixteenth of the native soak: 64,000 frames.
+export SOAK_FRAMES=4000
+step "ARM: soak under qemu-arm on classic SDL 1.2" suite "" "$arm_root/build" soak
 step "ARM: the SD-card folder" sd_card
 
 finish
