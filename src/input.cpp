@@ -49,8 +49,10 @@ int poll_input(SDL_Event *event)
         SDLKey key = event->key.keysym.sym;
         int button = key_button(key);
         if (key == SDLK_ESCAPE) {
-            // A full-screen window has no close button.
-            event->type = SDL_QUIT;
+            // The desktop's own way out of a full-screen window, which has
+            // no close button: it leaves at once from anywhere, as a second
+            // quit would, where a single quit after a crash still waits.
+            quit_to_launcher();
         } else if (button >= 0) {
             SDL_JoyButtonEvent press;
             press.type = SDL_JOYBUTTONDOWN;

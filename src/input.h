@@ -3,13 +3,14 @@
 // On the handheld these are the buttons of joystick 0.  On a desktop the
 // keyboard stands in for them: a key-down of a mapped key arrives as a
 // button-down of joystick 0, a mapped key counts as its button held, and
-// Escape asks to quit, as closing the window does.
+// Escape hands over to the launcher at once, whatever the game is doing.
 #ifndef INPUT_H
 #define INPUT_H
 
 #include <SDL.h>
 
-// SDL_PollEvent, with keys turned into the pad's events.
+// SDL_PollEvent, with keys turned into the pad's events.  Does not return
+// when it takes Escape.
 int poll_input(SDL_Event *event);
 
 // Whether button n (BTN_*) is held at this moment, on the pad or the keyboard.

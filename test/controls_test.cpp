@@ -2,6 +2,8 @@
 // stands in for the pad on a desktop.
 #include "harness.h"
 
+#include <stdexcept>
+
 #include "draw.h"
 #include "input.h"
 
@@ -213,14 +215,15 @@ TEST_F(KeyboardTest, MappedKeysArriveAsButtonDownsOfJoystickZero)
     }
 }
 
-TEST_F(KeyboardTest, EscapeQuitsAndOtherKeysPassAsTheyCame)
+TEST_F(KeyboardTest, OtherKeysPassAsTheyCame)
 {
-    push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+    push_key(SDL_KEYUP, SDLK_ESCAPE);
     push_key(SDL_KEYDOWN, SDLK_a);
     push_key(SDL_KEYUP, SDLK_RETURN);
     SDL_Event e;
     poll_input(&e);
-    EXPECT_EQ(SDL_QUIT, e.type);
+    EXPECT_EQ(SDL_KEYUP, e.type);
+    EXPECT_EQ(SDLK_ESCAPE, e.key.keysym.sym);
     poll_input(&e);
     EXPECT_EQ(SDL_KEYDOWN, e.type);
     EXPECT_EQ(SDLK_a, e.key.keysym.sym);
@@ -238,11 +241,45 @@ TEST_F(KeyboardTest, AKeyAndItsButtonCountTheSame)
     EXPECT_EQ(DIR_RIGHT, g.direction);  // down, then right: the pad and keys together
 }
 
-TEST_F(KeyboardTest, EscapeDuringPlayHandsOverAtOnce)
+TEST_F(KeyboardTest, EscapeHandsOverAtOnceFromEveryState)
 {
-    push_key(SDL_KEYDOWN, SDLK_ESCAPE);
-    EXPECT_THROW(play(&g), handed_over);
-    EXPECT_EQ(1u, fake::delays.size());
+    auto escape = [] { push_key(SDL_KEYDOWN, SDLK_ESCAPE); };
+    struct {
+        const char *state;
+        std::function<void(struct game *)> run;
+        size_t sleeps;      // before Escape is polled
+    } cases[] = {
+        { "play", [&](struct game *g) { escape(); play(g); }, 1 },
+        { "pause", [&](struct game *g) {
+              fake::held = { BTN_SELECT };
+              push_button_down(BTN_SELECT);
+              escape();
+              play(g);
+          }, 1 },
+        // After a crash a quit only skips the score screen; Escape leaves.
+        { "game-over wait", [&](struct game *g) { escape(); end_after_collision(g); }, 0 },
+        { "the wait after a quit", [&](struct game *g) {
+              push_event(SDL_QUIT);
+              escape();
+              end_after_collision(g);
+          }, 0 },
+        { "final wait", [&](struct game *g) { escape(); end_with_score(g); }, 0 },
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        fake::delays.clear();
+        fake::execs.clear();
+        fake::held.clear();
+        g.end_mode = END_CONFIRM;
+        fake::on_delay = [] {
+            if (fake::delays.size() > 3) {
+                throw std::runtime_error("Escape did not leave");
+            }
+        };
+        EXPECT_THROW(c.run(&g), handed_over);
+        EXPECT_EQ(1u, fake::execs.size());
+        EXPECT_EQ(c.sleeps, fake::delays.size());
+    }
 }
 
 }

@@ -730,6 +730,15 @@ TEST_F(XPlayTest, EscapeHandsOverAtOnce)
     expect_handed_over_on(XK_Escape);
 }
 
+TEST_F(XPlayTest, EscapeAfterACrashHandsOverAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(wait_for_play());
+    ASSERT_NO_FATAL_FAILURE(crash());
+    still_screen();
+    expect_handed_over_on(XK_Escape);
+}
+
 TEST_F(XPlayTest, ClosingTheWindowDuringPlayHandsOverAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
