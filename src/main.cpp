@@ -203,7 +203,8 @@ void quit_to_launcher(void)
 {
     SDL_Quit();
     // Nothing is left to do if these fail: the process ends below instead.
-    chdir(LAUNCHER_DIR);
+    int ignored = chdir(LAUNCHER_DIR);
+    (void)ignored;
     execl(LAUNCHER_PATH, LAUNCHER_PATH, (char *)NULL);
     exit(0);
 }
