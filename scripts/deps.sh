@@ -8,6 +8,7 @@ if [ "${1:-play}" = test ]; then
     packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev libfaketime"
     packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil"
     packages="$packages clang libclang-rt-14-dev valgrind"
+    packages="$packages build-essential debhelper lintian desktop-file-utils appstream mandoc"
 fi
 missing=""
 for p in $packages; do

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and starts it from the build
-# folder, where its digit sheet lies.  It runs on sdl12-compat, which scales
-# the 320x240 picture to the whole display, unless SNARVEL_SDL=classic asks
-# for the classic SDL 1.2 the handheld has.
+# folder, where its digit sheet lies, through the same start script that
+# an installed game uses: it picks a display that shows a picture (X11,
+# Wayland, a KMS/DRM console) unless SDL_VIDEODRIVER names one, keeps the
+# picture sharp, and says so in one line when there is no display at all.
+# It runs on sdl12-compat, which scales the 320x240 picture to the whole
+# display, unless SNARVEL_SDL=classic asks for the classic SDL 1.2 the
+# handheld has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh play
 . scripts/runtimes.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target snarvel
-cd build
+cmake --build build -j "$(nproc)" --target snarvel >/dev/null
 if [ "${SNARVEL_SDL:-compat}" = compat ] && [ -n "$compat_dir" ]; then
     export LD_LIBRARY_PATH="$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 fi
-exec ./snarvel
+exec build/snarvel-start

@@ -71,11 +71,16 @@ for runtime in $runtimes; do
     [ "$runtime" = compat ] && SOAK_FRAMES=16000
     step "Soak on the virtual clock on $name" suite "$libdir" build soak
     step "A whole game under valgrind on $name" suite "$libdir" build memcheck
+    step "The start script on $name" suite "$libdir" build start-script
 done
 unset LSAN_OPTIONS
 
 # What nobody planned for: any file as the digit sheet.
 step "Fuzzed digit sheets on both runtimes (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
+
+# The desktop: cmake --install, and the Debian package built, checked,
+# installed, played and removed.
+step "Desktop install and Debian package" bash test/package_check.sh
 
 # The handheld: the same tests, cross-built for ARMv4T through the
 # handheld's toolchain file with Debian's armel compiler, run under qemu.

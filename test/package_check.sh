@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a copy of the working tree, checks it with
+# lintian and the desktop validators, installs it, starts the installed game
+# as its desktop entry does from an unrelated folder, and removes it again.
+# Also checks what `cmake --install` lays out.  Needs root or sudo for dpkg.
+# Usage: package_check.sh   (from anywhere; works in build-deb/)
+set -u
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+out=$PWD/build-deb
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+passed=0 failed=0
+check() {  # check NAME CONDITION...
+    local name=$1; shift
+    if "$@"; then passed=$((passed + 1)); echo "ok: $name"
+    else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+work=$(mktemp -d)
+trap 'kill -9 $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+
+# ---- What cmake --install lays out, under a prefix of its own.
+installs_in_the_games_layout() {
+    cmake -S . -B "$work/cmake-build" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null &&
+        cmake --build "$work/cmake-build" -j "$(nproc)" --target snarvel >/dev/null &&
+        DESTDIR="$work/root" cmake --install "$work/cmake-build" >/dev/null || return 1
+    local f missing=0
+    for f in usr/games/snarvel usr/lib/games/snarvel/snarvel usr/share/games/snarvel/digits.bmp \
+             usr/share/applications/org.snarvel.snarvel.desktop \
+             usr/share/metainfo/org.snarvel.snarvel.metainfo.xml usr/share/man/man6/snarvel.6 \
+             usr/share/icons/hicolor/64x64/apps/snarvel.png usr/share/icons/hicolor/128x128/apps/snarvel.png \
+             usr/share/doc/snarvel/LICENSE; do
+        [ -e "$work/root/$f" ] || { echo "   missing: $f"; missing=1; }
+    done
+    return $missing
+}
+check "cmake --install lays the game out as Debian lays out games" installs_in_the_games_layout
+
+# ---- One version everywhere.
+same_version() {
+    [ -n "$version" ] &&
+        [ "$(dpkg-parsechangelog -l debian/changelog -S Version)" = "$version" ] &&
+        grep -q "^## $version " CHANGELOG.md &&
+        grep -q "release version=\"$version\"" "$work/root/usr/share/metainfo/org.snarvel.snarvel.metainfo.xml" &&
+        grep -q "\"Snarvel $version\"" "$work/root/usr/share/man/man6/snarvel.6"
+}
+check "the package, the change log, the metainfo and the manual page carry version $version" same_version
+check "the icons are what gp2x/make-icon.py draws" bash -c '
+    for size in 64 128; do
+        /usr/bin/python3 gp2x/make-icon.py "'"$work"'/icon.png" $size &&
+            cmp -s "'"$work"'/icon.png" desktop/icons/snarvel-$size.png || exit 1
+    done'
+
+# ---- The package.
+build_package() {
+    rm -rf "$out"
+    mkdir -p "$out/snarvel-$version"
+    tar --exclude='./build*' --exclude=./.git -cf - . | tar -x -C "$out/snarvel-$version"
+    (cd "$out/snarvel-$version" && dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1 ||
+        { tail -n 30 "$out/build.log"; return 1; }
+}
+check "dpkg-buildpackage -us -uc -b builds the package" build_package
+deb=$out/snarvel_${version}_$(dpkg --print-architecture).deb
+check "... with Debian's hardening flags and not one compiler warning" \
+    bash -c "grep -q -- '-D_FORTIFY_SOURCE=2' '$out/build.log' && ! grep -q 'warning:' '$out/build.log'"
+check "... clean under lintian (no error, no warning)" \
+    lintian --fail-on error,warning "$deb"
+check "... depending on the SDL 1.2 runtime as Debian's SDL games do" \
+    bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libsdl1.2debian'"
+
+installed() { dpkg-query -W -f='${Status}' snarvel 2>/dev/null | grep -q "ok installed"; }
+check "the package installs" bash -c "DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq '$deb' >/dev/null 2>&1"
+
+desktop=/usr/share/applications/org.snarvel.snarvel.desktop
+check "the desktop entry is valid" desktop-file-validate "$desktop"
+check "... in Game and ArcadeGame" grep -qx "Categories=Game;ArcadeGame;" "$desktop"
+check "the AppStream metainfo is valid" appstreamcli validate --no-net /usr/share/metainfo/org.snarvel.snarvel.metainfo.xml
+check "the manual page has no warnings" mandoc -T lint -W warning /usr/share/man/man6/snarvel.6.gz
+
+# The desktop entry's command, from an unrelated folder, with the headless driver.
+command=$(sed -n 's/^Exec=//p' "$desktop")
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec $command 2>"$work/stderr") &
+pid=$!
+sleep 1.5
+check "the installed game, started as its desktop entry does ($command), plays" kill -0 "$pid"
+check "... with its shipped digit sheet, saying nothing" [ ! -s "$work/stderr" ]
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+check "... and hands over on SIGTERM with status 0" [ "$status" -eq 0 ]
+
+check "the package is removed again" bash -c "$sudo dpkg -r snarvel >/dev/null && ! dpkg-query -W -f='\${Status}' snarvel 2>/dev/null | grep -q 'ok installed'"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Checks the start script that the play command and an installed game use:
+# it keeps a driver the user named, picks one that shows a picture, keeps
+# the picture sharp, starts the game beside its digit sheet, and with no
+# display at all says so in one line at once instead of starting a game
+# nobody can see.  Run it once per runtime (LD_LIBRARY_PATH chooses).
+# Usage: start_script.sh path/to/snarvel-start
+set -u
+start=$(realpath "$1")
+data=$(sed -n "s/^data='\(.*\)'\$/\1/p" "$start")
+work=$(mktemp -d)
+xvfb=""
+trap 'kill -9 $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/no-devices" "$work/runtime" "$work/elsewhere"
+passed=0 failed=0
+
+check() {  # check NAME CONDITION...
+    local name=$1; shift
+    if "$@"; then passed=$((passed + 1)); echo "ok: $name"
+    else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+
+compat=no
+ldd "$(sed -n "s/^game='\(.*\)'\$/\1/p" "$start")" | grep -q sdl12-compat && compat=yes
+
+# Runs the start script from an unrelated folder with no display of any
+# kind, plus the given settings; sets pid.
+start_with() {
+    (cd "$work/elsewhere" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+        XDG_RUNTIME_DIR="$work/runtime" SNARVEL_DEVICES="$work/no-devices" SDL_AUDIODRIVER=dummy \
+        "$@" "$start" >"$work/stdout" 2>"$work/stderr") &
+    pid=$!
+}
+alive() { kill -0 "$pid" 2>/dev/null; }
+ends_within() {  # ends_within SECONDS: sets status
+    local deadline=$((SECONDS + $1))
+    while alive && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+    alive && return 1
+    wait "$pid"; status=$?
+}
+says_no_display() {
+    [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q "^snarvel: no display to play on (" "$work/stderr" &&
+        [ ! -s "$work/stdout" ]
+}
+environ_has() { tr '\0' '\n' <"/proc/$pid/environ" | grep -qx "$1"; }
+plays_beside_its_sheet() { [ "$(readlink "/proc/$pid/cwd")" = "$data" ]; }
+quits_with_status_0() { kill -TERM "$pid" && ends_within 10 && [ "$status" -eq 0 ]; }
+
+for display in "" ":97"; do
+    start_with DISPLAY="$display"
+    check "with no display (DISPLAY='$display') it ends within 5 s" ends_within 5
+    check "... with status 1" [ "${status:-}" = 1 ]
+    check "... saying so in one line, and nothing else" says_no_display
+done
+
+# A Wayland socket nobody serves: sdl12-compat is given Wayland and fails
+# to start on it; classic SDL, which has no Wayland, is not started.
+/usr/bin/python3 -c "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])" \
+    "$work/runtime/wayland-0"
+start_with
+check "with only a Wayland socket it ends within 5 s" ends_within 5
+if [ $compat = yes ]; then
+    check "... sdl12-compat tried Wayland and said it could not start" \
+        grep -q "^Unable to initialise SDL: " "$work/stderr"
+else
+    check "... classic SDL, which has no Wayland, was not started" says_no_display
+fi
+rm "$work/runtime/wayland-0"
+
+start_with SDL_VIDEODRIVER=dummy
+sleep 1
+check "a driver the user names is kept" environ_has SDL_VIDEODRIVER=dummy
+check "... the picture is scaled sharply" environ_has SDL12COMPAT_SCALE_METHOD=nearest
+check "... the game plays in the folder of its digit sheet" plays_beside_its_sheet
+check "... and finds it there, with nothing to say" [ ! -s "$work/stderr" ]
+check "... and hands over on SIGTERM with status 0" quits_with_status_0
+
+# A real X server: X11 is chosen.
+Xvfb -displayfd 1 -screen 0 320x240x24 -nolisten tcp -noreset >"$work/xvfb" 2>/dev/null &
+for _ in $(seq 100); do [ -s "$work/xvfb" ] && break; sleep 0.05; done
+number=$(head -n 1 "$work/xvfb")
+start_with DISPLAY=":$number"
+sleep 1.5
+check "with an X server, X11 is chosen" environ_has SDL_VIDEODRIVER=x11
+check "... and the game plays in a window" alive
+check "... and hands over on SIGTERM with status 0" quits_with_status_0
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
