@@ -75,6 +75,9 @@ for runtime in $runtimes; do
 done
 unset LSAN_OPTIONS
 
+# The work per frame, counted, never timed.
+step "Instructions per play frame under the committed ceiling (callgrind)" bash bench/guard.sh
+
 # What nobody planned for: any file as the digit sheet.
 step "Fuzzed digit sheets on both runtimes (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
 

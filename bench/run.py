@@ -1,0 +1,340 @@
+#!/usr/bin/python3
+"""Measures what the game costs beside the bare SDL program, on classic SDL
+1.2 and sdl12-compat, with the headless driver and under Xvfb, prints a
+table and writes it to docs/performance.md.
+
+Usage: bench/run.py BUILD_DIR [SECONDS]   (bench/run.sh builds and calls it)
+
+Every time is a ratio to the bare program measured in the same run: the
+machines are shared and noisy.  Instruction counts come from callgrind and
+are the same run after run.
+"""
+import datetime
+import os
+import platform
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build-bench")
+PLAY_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 10
+REPEATS = 3         # the game and the bare program take turns; medians are kept
+IDLE_SECONDS = 5
+GAME = os.path.join(BUILD, "snarvel")
+BARE = os.path.join(BUILD, "bench", "bare")
+COUNT = os.path.join(BUILD, "bench", "frame_count")
+PAD = os.path.join(BUILD, "bench", "libbench_pad.so")
+
+
+def compat_dir():
+    out = subprocess.run(["dpkg", "-L", "libsdl1.2-compat"], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if line.endswith("/libSDL-1.2.so.0"):
+            return os.path.dirname(line)
+    sys.exit("bench: sdl12-compat is not installed")
+
+
+RUNTIMES = {"classic SDL 1.2": "", "sdl12-compat": compat_dir()}
+
+
+def start_xvfb():
+    r, w = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "320x240x24",
+                             "-nolisten", "tcp", "-noreset"], pass_fds=[w],
+                            stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = os.read(r, 16).decode().strip()
+    os.close(r)
+    return proc, ":" + number
+
+
+def environment(libdir, driver, display, extra=None):
+    env = dict(os.environ)
+    env["LD_LIBRARY_PATH"] = libdir
+    env["SDL_VIDEODRIVER"] = driver
+    env["SDL_AUDIODRIVER"] = "dummy"
+    env.pop("DISPLAY", None)
+    if display:
+        env["DISPLAY"] = display
+    env.update(extra or {})
+    return env
+
+
+# ---- Instructions, under callgrind.
+
+def instructions(env, mode, n):
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "callgrind.out")
+        subprocess.run(["valgrind", "--tool=callgrind", "--toggle-collect=measure_" + mode,
+                        "--callgrind-out-file=" + out, COUNT, mode, str(n)],
+                       env=env, cwd=os.path.join(BUILD, "bench"), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(out) as f:
+            for line in f:
+                if line.startswith(("summary:", "totals:")):
+                    return int(line.split()[1]) / n
+    raise RuntimeError("no totals from callgrind")
+
+
+# ---- Real runs.
+
+def cpu_ns(pid):
+    with open("/proc/%d/schedstat" % pid) as f:
+        return int(f.read().split()[0])
+
+
+def peak_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return int(re.search(r"VmHWM:\s+(\d+)", f.read()).group(1))
+
+
+class Run:
+    """A program started with the pad preloaded, in a folder of its own."""
+
+    def __init__(self, program, env, pad="none"):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.trace = os.path.join(self.tmp.name, "trace")
+        self.phases = os.path.join(self.tmp.name, "phases")
+        env = dict(env)
+        env.update(LD_PRELOAD=PAD, BENCH_PAD=pad, BENCH_TRACE=self.trace, BENCH_PHASES=self.phases)
+        subprocess.run(["cp", os.path.join(ROOT, "data", "digits.bmp"), self.tmp.name], check=True)
+        self.started = time.monotonic_ns()
+        self.stderr = open(os.path.join(self.tmp.name, "stderr"), "w+")
+        self.proc = subprocess.Popen([program], env=env, cwd=self.tmp.name,
+                                     stdout=subprocess.DEVNULL, stderr=self.stderr)
+
+    def alive_or_fail(self):
+        if self.proc.poll() is not None:
+            self.stderr.seek(0)
+            raise RuntimeError("%s ended early with status %s: %s"
+                               % (self.proc.args[0], self.proc.returncode, self.stderr.read().strip()))
+
+    def wait_for_phase(self, n, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(self.phases):
+                with open(self.phases) as f:
+                    if len(f.readlines()) >= n:
+                        return True
+            time.sleep(0.05)
+        return False
+
+    def idle_cpu_percent(self, seconds):
+        c0, t0 = cpu_ns(self.proc.pid), time.monotonic_ns()
+        time.sleep(seconds)
+        c1, t1 = cpu_ns(self.proc.pid), time.monotonic_ns()
+        return 100.0 * (c1 - c0) / (t1 - t0)
+
+    def stop(self):
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def stamps(self):
+        with open(self.trace) as f:
+            return [int(line) for line in f]
+
+
+def play(program, env, seconds):
+    run = Run(program, env, pad="play")
+    # CPU is counted over steady play, from two seconds in: start-up is
+    # measured on its own.
+    time.sleep(2)
+    run.alive_or_fail()
+    cpu0, wall0 = cpu_ns(run.proc.pid), time.monotonic_ns()
+    time.sleep(seconds)
+    run.alive_or_fail()
+    cpu = cpu_ns(run.proc.pid) - cpu0
+    wall = time.monotonic_ns() - wall0
+    peak = peak_kb(run.proc.pid)
+    run.stop()
+    stamps = run.stamps()
+    # Measured from what reaches the screen: one update a step.
+    steady = [t for t in stamps if t - stamps[0] > 1e9]      # past the first second
+    pace = (len(steady) - 1) / ((steady[-1] - steady[0]) / 1e9)
+    with open(run.trace + ".deadlines") as f:
+        deadlines = sorted(set(int(line) for line in f))
+    intervals = [b - a for a, b in zip(deadlines, deadlines[1:])]
+    return {
+        "cpu_per_minute": cpu / wall * 60,
+        "pace": pace,
+        "min_interval_ms": min(intervals) if intervals else float("nan"),
+        "startup_ms": (stamps[0] - run.started) / 1e6,
+        "peak_kb": peak,
+        "steps": len(stamps),
+    }
+
+
+def median_play(env):
+    """The game and the bare program in turns, REPEATS times each."""
+    runs = {"game": [], "bare": []}
+    for _ in range(REPEATS):
+        runs["game"].append(play(GAME, env, PLAY_SECONDS))
+        runs["bare"].append(play(BARE, env, PLAY_SECONDS))
+    result = {}
+    for who, results in runs.items():
+        result[who] = {key: sorted(r[key] for r in results)[len(results) // 2] for key in results[0]}
+    return result
+
+
+def idle(env):
+    """CPU in the pause, the game-over wait and the final wait."""
+    result = {}
+    run = Run(GAME, env, pad="pause")
+    result["pause"] = run.idle_cpu_percent(IDLE_SECONDS) if run.wait_for_phase(1) else float("nan")
+    run.stop()
+    run = Run(GAME, env, pad="waits")
+    result["game-over wait"] = run.idle_cpu_percent(IDLE_SECONDS) if run.wait_for_phase(1) else float("nan")
+    run.wait_for_phase(2)
+    result["final wait"] = run.idle_cpu_percent(IDLE_SECONDS) if run.wait_for_phase(2) else float("nan")
+    run.stop()
+    return result
+
+
+# ---- The table.
+
+def cpu_model():
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    return platform.processor()
+
+
+def sdl_version(libdir):
+    lib = os.path.join(libdir, "libSDL-1.2.so.0") if libdir else "libSDL-1.2.so.0"
+    code = ("import ctypes, sys\n"
+            "sdl = ctypes.CDLL(sys.argv[1])\n"
+            "sdl.SDL_Linked_Version.restype = ctypes.POINTER(ctypes.c_uint8 * 3)\n"
+            "v = sdl.SDL_Linked_Version().contents\n"
+            "print('%d.%d.%d' % tuple(v))\n")
+    return subprocess.run([sys.executable, "-c", code, lib], capture_output=True, text=True).stdout.strip()
+
+
+def measure_all(display):
+    rows = []
+    for runtime, libdir in RUNTIMES.items():
+        for driver in ("dummy", "x11"):
+            env = environment(libdir, driver, display if driver == "x11" else None)
+            where = "%s, %s" % (runtime, "Xvfb" if driver == "x11" else "headless")
+            print("bench: %s ..." % where, file=sys.stderr)
+            row = {"where": where, "runtime": runtime, "driver": driver}
+            row["ir_play"] = instructions(env, "play", 3000)
+            row["ir_bare"] = instructions(env, "bare", 3000)
+            row["ir_target"] = instructions(env, "target", 200)
+            row["ir_score"] = instructions(env, "score", 20)
+            row.update(median_play(env))
+            row["idle"] = idle(env)
+            rows.append(row)
+    return rows
+
+
+def table(rows):
+    lines = []
+    add = lines.append
+    add("| | " + " | ".join(r["where"] for r in rows) + " |")
+    add("|---|" + "---|" * len(rows))
+
+    def row(name, cell):
+        add("| %s | %s |" % (name, " | ".join(cell(r) for r in rows)))
+
+    row("instructions, play frame: game / bare",
+        lambda r: "%.0f / %.0f = **%.3f×**" % (r["ir_play"], r["ir_bare"], r["ir_play"] / r["ir_bare"]))
+    row("instructions, frame reaching a target", lambda r: "%.0f" % r["ir_target"])
+    row("instructions, ten-digit score screen", lambda r: "%.0f" % r["ir_score"])
+    row("CPU per minute of play: game / bare",
+        lambda r: "%.2f s / %.2f s = **%.3f×**" % (r["game"]["cpu_per_minute"], r["bare"]["cpu_per_minute"],
+                                                   r["game"]["cpu_per_minute"] / r["bare"]["cpu_per_minute"]))
+    row("CPU in the pause, game-over wait, final wait (% of a core)",
+        lambda r: " / ".join("%.2f" % r["idle"][k] for k in ("pause", "game-over wait", "final wait")))
+    row("pace, steps a second: game / bare",
+        lambda r: "%.2f / %.2f = **%.4f×**" % (r["game"]["pace"], r["bare"]["pace"],
+                                               r["game"]["pace"] / r["bare"]["pace"]))
+    row("shortest time between deadlines: game / bare",
+        lambda r: "%.1f ms / %.1f ms" % (r["game"]["min_interval_ms"], r["bare"]["min_interval_ms"]))
+    row("start-up to the first frame on screen: game / bare",
+        lambda r: "%.0f ms / %.0f ms = **%.2f×**" % (r["game"]["startup_ms"], r["bare"]["startup_ms"],
+                                                     r["game"]["startup_ms"] / r["bare"]["startup_ms"]))
+    row("peak resident memory: game / bare",
+        lambda r: "%d kB / %d kB = **%.3f×**" % (r["game"]["peak_kb"], r["bare"]["peak_kb"],
+                                                 r["game"]["peak_kb"] / r["bare"]["peak_kb"]))
+    return "\n".join(lines)
+
+
+# sdl12-compat's and SDL 2's own settings for scaling and presenting, tried
+# under Xvfb with the bare program and the game.
+COMPAT_SETTINGS = [
+    ("its defaults (linear scaling)", {}),
+    ("SDL12COMPAT_SCALE_METHOD=nearest", {"SDL12COMPAT_SCALE_METHOD": "nearest"}),
+    ("nearest, SDL12COMPAT_OPENGL_SCALING=0",
+     {"SDL12COMPAT_SCALE_METHOD": "nearest", "SDL12COMPAT_OPENGL_SCALING": "0"}),
+    ("nearest, SDL_RENDER_DRIVER=software",
+     {"SDL12COMPAT_SCALE_METHOD": "nearest", "SDL_RENDER_DRIVER": "software"}),
+    ("nearest, SDL_FRAMEBUFFER_ACCELERATION=0",
+     {"SDL12COMPAT_SCALE_METHOD": "nearest", "SDL_FRAMEBUFFER_ACCELERATION": "0"}),
+]
+
+
+def compat_settings(display):
+    lines = ["| sdl12-compat under Xvfb with | CPU per minute: game / bare | pace: game / bare |",
+             "|---|---|---|"]
+    for name, extra in COMPAT_SETTINGS:
+        print("bench: sdl12-compat with %s ..." % name, file=sys.stderr)
+        env = environment(RUNTIMES["sdl12-compat"], "x11", display, extra)
+        try:
+            game, bare = play(GAME, env, PLAY_SECONDS), play(BARE, env, PLAY_SECONDS)
+        except RuntimeError as e:
+            lines.append("| %s | failed: %s | |" % (name, e))
+            continue
+        lines.append("| %s | %.2f s / %.2f s | %.2f / %.2f |" % (
+            name, game["cpu_per_minute"], bare["cpu_per_minute"], game["pace"], bare["pace"]))
+    return "\n".join(lines)
+
+
+def write_document(measured, settings):
+    """Replaces the measured parts of docs/performance.md, keeping its prose."""
+    path = os.path.join(ROOT, "docs", "performance.md")
+    with open(path) as f:
+        text = f.read()
+    for name, body in (("measured", measured), ("compat-settings", settings)):
+        begin, end = "<!-- %s: begin -->" % name, "<!-- %s: end -->" % name
+        start, stop = text.index(begin) + len(begin), text.index(end)
+        text = text[:start] + "\n" + body + "\n" + text[stop:]
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def main():
+    for path in (GAME, BARE, COUNT, PAD):
+        if not os.path.exists(path):
+            sys.exit("bench: %s is missing; run bench/run.sh" % path)
+    xvfb, display = start_xvfb()
+    try:
+        rows = measure_all(display)
+        text = header_line() + "\n" + table(rows)
+        print(text + "\n", flush=True)
+        settings = compat_settings(display)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    print(settings)
+    write_document(text, settings)
+
+
+def header_line():
+    return ("Measured %s on %s (%d cores), classic SDL %s and sdl12-compat %s, "
+              "%.0f s of play for each real run; each time is the median of %d runs taking turns "
+              "with the bare program's.\n"
+              % (datetime.date.today().isoformat(), cpu_model(), os.cpu_count(),
+                 sdl_version(""), sdl_version(RUNTIMES["sdl12-compat"]), PLAY_SECONDS, REPEATS))
+
+
+if __name__ == "__main__":
+    main()
