@@ -15,6 +15,8 @@
 #include "game.h"
 #include "snarvel.h"
 
+// A clock of its own rather than the unit tests' fakes, which record every
+// update and would be counted with the frame.
 static Uint32 virtual_now = 1000;
 
 extern "C" Uint32 __wrap_SDL_GetTicks(void)

@@ -27,7 +27,7 @@ IDLE_SECONDS = 5
 GAME = os.path.join(BUILD, "snarvel")
 BARE = os.path.join(BUILD, "bench", "bare")
 COUNT = os.path.join(BUILD, "bench", "frame_count")
-PAD = os.path.join(BUILD, "bench", "libbench_pad.so")
+PAD = os.path.join(BUILD, "libscripted_pad.so")
 
 
 def compat_dir():
@@ -95,12 +95,11 @@ def peak_kb(pid):
 class Run:
     """A program started with the pad preloaded, in a folder of its own."""
 
-    def __init__(self, program, env, pad="none"):
+    def __init__(self, program, env, pad):
         self.tmp = tempfile.TemporaryDirectory()
         self.trace = os.path.join(self.tmp.name, "trace")
-        self.phases = os.path.join(self.tmp.name, "phases")
         env = dict(env)
-        env.update(LD_PRELOAD=PAD, BENCH_PAD=pad, BENCH_TRACE=self.trace, BENCH_PHASES=self.phases)
+        env.update(LD_PRELOAD=PAD, SCRIPTED_PAD=pad, PAD_TRACE=self.trace)
         subprocess.run(["cp", os.path.join(ROOT, "data", "digits.bmp"), self.tmp.name], check=True)
         self.started = time.monotonic_ns()
         self.stderr = open(os.path.join(self.tmp.name, "stderr"), "w+")
@@ -113,13 +112,13 @@ class Run:
             raise RuntimeError("%s ended early with status %s: %s"
                                % (self.proc.args[0], self.proc.returncode, self.stderr.read().strip()))
 
-    def wait_for_phase(self, n, timeout=30):
+    def wait_for_stage(self, n, timeout=30):
+        """Waits for the pad to tell of stage n: the pause, or a wait after play."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if os.path.exists(self.phases):
-                with open(self.phases) as f:
-                    if len(f.readlines()) >= n:
-                        return True
+            self.stderr.seek(0)
+            if "scripted pad: stage %d\n" % n in self.stderr.read():
+                return True
             time.sleep(0.05)
         return False
 
@@ -188,12 +187,12 @@ def idle(env):
     """CPU in the pause, the game-over wait and the final wait."""
     result = {}
     run = Run(GAME, env, pad="pause")
-    result["pause"] = run.idle_cpu_percent(IDLE_SECONDS) if run.wait_for_phase(1) else float("nan")
+    result["pause"] = run.idle_cpu_percent(IDLE_SECONDS) if run.wait_for_stage(1) else float("nan")
     run.stop()
     run = Run(GAME, env, pad="waits")
-    result["game-over wait"] = run.idle_cpu_percent(IDLE_SECONDS) if run.wait_for_phase(1) else float("nan")
-    run.wait_for_phase(2)
-    result["final wait"] = run.idle_cpu_percent(IDLE_SECONDS) if run.wait_for_phase(2) else float("nan")
+    result["game-over wait"] = run.idle_cpu_percent(IDLE_SECONDS) if run.wait_for_stage(1) else float("nan")
+    run.proc.send_signal(signal.SIGUSR1)      # Start: on to the score screen
+    result["final wait"] = run.idle_cpu_percent(IDLE_SECONDS) if run.wait_for_stage(2) else float("nan")
     run.stop()
     return result
 

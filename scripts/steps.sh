@@ -1,5 +1,5 @@
-# Named steps that each pass or fail, and a closing summary; sourced by the
-# scripts that run many checks in one go.
+# Named steps that each pass or fail, and a closing summary; sourced by
+# scripts/test.sh.
 #
 #   step NAME COMMAND...   runs COMMAND, records NAME as passed or FAILED
 #   finish                 prints one line per step and the totals, and

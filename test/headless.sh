@@ -12,32 +12,13 @@ sheet=$(dirname "$game")/digits.bmp
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 work=$(mktemp -d)
 trap 'kill -9 $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
-passed=0 failed=0
-
-check() {  # check NAME CONDITION...
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok: $name"
-    else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+. "$(dirname "$(realpath "$0")")/checks.sh"
 
 start_game() {  # start_game DIR: runs the game in DIR; sets pid
     (cd "$1" && exec "${runner[@]}" "$game" 2>"$work/stderr") &
     pid=$!
 }
 
-alive() { kill -0 "$pid" 2>/dev/null; }
-
-# Waits up to $1 seconds for the game to end; sets status.
-ends_within() {
-    local deadline=$((SECONDS + $1))
-    while alive && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-    if alive; then kill -9 "$pid"; wait "$pid" 2>/dev/null; return 1; fi
-    wait "$pid"; status=$?
-    return 0
-}
-
-# SDL turns SIGTERM into a quit event; without a launcher the game exits 0.
-quits_with_status_0() { kill -TERM "$pid" && ends_within 10 && [ "$status" -eq 0 ]; }
 # The most memory the game has held so far, in kB.
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0; }
 
@@ -110,5 +91,4 @@ sleep 2
 check "a quit then leaves it waiting: it crashed and waits for confirmation" alive
 check "a second quit hands over" quits_with_status_0
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

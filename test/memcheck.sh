@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$(dirname "$game")/digits.bmp" "$work/"
 cd "$work"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LD_PRELOAD=$pad \
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LD_PRELOAD=$pad SCRIPTED_PAD=end \
     timeout --signal=KILL 240 valgrind --error-exitcode=1 --leak-check=no --track-origins=yes \
     --suppressions="$supp" --log-file=valgrind.log "$game" 2>stderr.log
 status=$?

@@ -11,12 +11,7 @@ out=$PWD/build-deb
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-passed=0 failed=0
-check() {  # check NAME CONDITION...
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok: $name"
-    else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+. test/checks.sh
 work=$(mktemp -d)
 trap 'kill -9 $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -70,7 +65,11 @@ check "... depending on the SDL 1.2 runtime as Debian's SDL games do" \
     bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libsdl1.2debian'"
 
 installed() { dpkg-query -W -f='${Status}' snarvel 2>/dev/null | grep -q "ok installed"; }
-check "the package installs" bash -c "DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq '$deb' >/dev/null 2>&1"
+installs() {
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null 2>&1 && installed
+}
+removed() { $sudo dpkg -r snarvel >/dev/null && ! installed; }
+check "the package installs" installs
 
 desktop=/usr/share/applications/org.snarvel.snarvel.desktop
 check "the desktop entry is valid" desktop-file-validate "$desktop"
@@ -84,14 +83,10 @@ mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec $command 2>"$work/stderr") &
 pid=$!
 sleep 1.5
-check "the installed game, started as its desktop entry does ($command), plays" kill -0 "$pid"
+check "the installed game, started as its desktop entry does ($command), plays" alive
 check "... with its shipped digit sheet, saying nothing" [ ! -s "$work/stderr" ]
-kill -TERM "$pid"
-wait "$pid"
-status=$?
-check "... and hands over on SIGTERM with status 0" [ "$status" -eq 0 ]
+check "... and hands over on SIGTERM with status 0" quits_with_status_0
 
-check "the package is removed again" bash -c "$sudo dpkg -r snarvel >/dev/null && ! dpkg-query -W -f='\${Status}' snarvel 2>/dev/null | grep -q 'ok installed'"
+check "the package is removed again" removed
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -4,13 +4,7 @@
 set -u
 folder=$1 zip=$2
 cd "$(dirname "$0")/.."
-passed=0 failed=0
-
-check() {  # check NAME CONDITION...
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok: $name"
-    else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+. test/checks.sh
 
 is_arm_executable() {
     file -b "$folder/snarvel.gpe" | grep -q '^ELF 32-bit LSB .*executable, ARM'
@@ -53,5 +47,4 @@ tells_the_player() {
 check "snarvel.txt gives the controls, what a crash does and the way back to the menu" tells_the_player
 check "the zip holds the same folder" zip_holds_the_folder
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

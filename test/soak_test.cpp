@@ -122,6 +122,16 @@ protected:
         }
     }
 
+    // The model's pixel, read as the game reads the screen's.
+    Uint32 model_at(int x, int y)
+    {
+        SDL_Surface *shown = screen;
+        screen = model;
+        Uint32 p = get_pixel(x, y);
+        screen = shown;
+        return p;
+    }
+
     void model_pixel(int x, int y, Uint32 colour)
     {
         SDL_Rect r = rect(x, y, 1, 1);
@@ -150,10 +160,7 @@ protected:
             if (memcmp(a, b, row) != 0) {
                 for (int x = 0; x < SCREEN_W; x++) {
                     Uint32 got = get_pixel(x, y);
-                    SDL_Surface *s = screen;
-                    screen = model;
-                    Uint32 want = get_pixel(x, y);
-                    screen = s;
+                    Uint32 want = model_at(x, y);
                     if (got != want) {
                         return ::testing::AssertionFailure()
                             << "pixel " << x << "," << y << " is " << got << ", not " << want
@@ -210,10 +217,7 @@ protected:
 
         int x = (before.head_x + STEP[before.direction][0] + SCREEN_W) % SCREEN_W;
         int y = (before.head_y + STEP[before.direction][1] + SCREEN_H) % SCREEN_H;
-        SDL_Surface *s = screen;
-        screen = model;
-        bool was_white = get_pixel(x, y) == white;
-        screen = s;
+        bool was_white = model_at(x, y) == white;
         bool on_target = abs(x - before.target_x) <= 2 && abs(y - before.target_y) <= 2;
 
         enum frame_result result;

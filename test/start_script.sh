@@ -9,16 +9,9 @@ set -u
 start=$(realpath "$1")
 data=$(sed -n "s/^data='\(.*\)'\$/\1/p" "$start")
 work=$(mktemp -d)
-xvfb=""
 trap 'kill -9 $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 mkdir "$work/no-devices" "$work/runtime" "$work/elsewhere"
-passed=0 failed=0
-
-check() {  # check NAME CONDITION...
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok: $name"
-    else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+. "$(dirname "$(realpath "$0")")/checks.sh"
 
 compat=no
 ldd "$(sed -n "s/^game='\(.*\)'\$/\1/p" "$start")" | grep -q sdl12-compat && compat=yes
@@ -31,20 +24,12 @@ start_with() {
         "$@" "$start" >"$work/stdout" 2>"$work/stderr") &
     pid=$!
 }
-alive() { kill -0 "$pid" 2>/dev/null; }
-ends_within() {  # ends_within SECONDS: sets status
-    local deadline=$((SECONDS + $1))
-    while alive && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-    alive && return 1
-    wait "$pid"; status=$?
-}
 says_no_display() {
     [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q "^snarvel: no display to play on (" "$work/stderr" &&
         [ ! -s "$work/stdout" ]
 }
 environ_has() { tr '\0' '\n' <"/proc/$pid/environ" | grep -qx "$1"; }
 plays_beside_its_sheet() { [ "$(readlink "/proc/$pid/cwd")" = "$data" ]; }
-quits_with_status_0() { kill -TERM "$pid" && ends_within 10 && [ "$status" -eq 0 ]; }
 
 for display in "" ":97"; do
     start_with DISPLAY="$display"
@@ -85,5 +70,4 @@ check "with an X server, X11 is chosen" environ_has SDL_VIDEODRIVER=x11
 check "... and the game plays in a window" alive
 check "... and hands over on SIGTERM with status 0" quits_with_status_0
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

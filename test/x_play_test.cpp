@@ -593,11 +593,15 @@ protected:
         EXPECT_EQ(want, hand_over_record());
     }
 
-    // The number on the screen now, or -1 when it shows no score screen.
-    long long score_shown()
+    // Holds Return (Start) until the score screen shows, and reads it; -1,
+    // and a failure, when none comes.
+    long long score_after_start()
     {
         static const std::vector<uint32_t> sheet = read_sheet(SHIPPED_DIGITS);
-        return read_score(grab(), sheet);
+        long long score = -1;
+        EXPECT_TRUE(hold_until(XK_Return, [&] { return (score = read_score(grab(), sheet)) >= 0; }))
+            << "no score screen";
+        return score;
     }
 
     std::string dir, record;
@@ -663,8 +667,7 @@ TEST_F(XPlayTest, SteersPausesResumesAndShowsTheFramesPlayedAsTheScore)
     size_t frames = trail(field, g).size();
     EXPECT_EQ(17 + (int)frames, field.count(WHITE));
 
-    long long score = -1;
-    EXPECT_TRUE(hold_until(XK_Return, [&] { return (score = score_shown()) >= 0; })) << "no score screen";
+    long long score = score_after_start();
     EXPECT_EQ((long long)frames, score) << "the score is not the frames played";
     keep(grab(), "score");
 
@@ -677,8 +680,7 @@ TEST_F(XPlayTest, StartDuringPlayShowsTheScoreAtOnce)
     ASSERT_NO_FATAL_FAILURE(wait_for_play());
     ASSERT_NO_FATAL_FAILURE(wait_for_trail(20));
     long long before = (long long)trail_now().size();
-    long long score = -1;
-    EXPECT_TRUE(hold_until(XK_Return, [&] { return (score = score_shown()) >= 0; })) << "no score screen";
+    long long score = score_after_start();
     // The head runs on until the game reads the key: a few frames at most.
     EXPECT_GE(score, before);
     EXPECT_LE(score, before + 100);
@@ -698,8 +700,7 @@ TEST_F(XPlayTest, ACrashKeepsTheFieldUntilStartThenShowsTheScore)
     // Every frame painted one pixel; the crash painted none.
     int frames = field.count(WHITE) - 17;
 
-    long long score = -1;
-    EXPECT_TRUE(hold_until(XK_Return, [&] { return (score = score_shown()) >= 0; })) << "no score screen";
+    long long score = score_after_start();
     EXPECT_EQ(frames, score);
     sleep_ms(300);
     EXPECT_TRUE(running()) << "the score screen did not wait";
@@ -752,8 +753,7 @@ TEST_F(XPlayTest, WithoutADigitSheetTheScoreIsStillReadable)
     launch(false);
     ASSERT_NO_FATAL_FAILURE(wait_for_play());
     size_t frames = trail(pause(), g).size();
-    long long score = -1;
-    EXPECT_TRUE(hold_until(XK_Return, [&] { return (score = score_shown()) >= 0; })) << "no score screen";
+    long long score = score_after_start();
     EXPECT_EQ((long long)frames, score);
 }
 
