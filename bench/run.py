@@ -23,6 +23,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build-bench")
 PLAY_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 10
 REPEATS = 3         # the game and the bare program take turns; medians are kept
+STARTS = 9          # short starts of each, in turns, for the start-up time
 IDLE_SECONDS = 5
 GAME = os.path.join(BUILD, "snarvel")
 BARE = os.path.join(BUILD, "bench", "bare")
@@ -165,10 +166,27 @@ def play(program, env, seconds):
         "cpu_per_minute": cpu / wall * 60,
         "pace": pace,
         "min_interval_ms": min(intervals) if intervals else float("nan"),
-        "startup_ms": (stamps[0] - run.started) / 1e6,
         "peak_kb": peak,
         "steps": len(stamps),
     }
+
+
+def startup_ms(program, env):
+    """From starting the program to its first one-pixel update."""
+    run = Run(program, env, pad="play")
+    time.sleep(0.7)
+    run.alive_or_fail()
+    run.stop()
+    return (run.stamps()[0] - run.started) / 1e6
+
+
+def median_startup(env):
+    """Start-up takes milliseconds, so it gets many short starts of its own."""
+    times = {"game": [], "bare": []}
+    for _ in range(STARTS):
+        times["game"].append(startup_ms(GAME, env))
+        times["bare"].append(startup_ms(BARE, env))
+    return {who: sorted(t)[len(t) // 2] for who, t in times.items()}
 
 
 def median_play(env):
@@ -230,6 +248,7 @@ def measure_all(display):
             row["ir_target"] = instructions(env, "target", 200)
             row["ir_score"] = instructions(env, "score", 20)
             row.update(median_play(env))
+            row["startup"] = median_startup(env)
             row["idle"] = idle(env)
             rows.append(row)
     return rows
@@ -259,8 +278,8 @@ def table(rows):
     row("shortest time between deadlines: game / bare",
         lambda r: "%.1f ms / %.1f ms" % (r["game"]["min_interval_ms"], r["bare"]["min_interval_ms"]))
     row("start-up to the first frame on screen: game / bare",
-        lambda r: "%.0f ms / %.0f ms = **%.2f×**" % (r["game"]["startup_ms"], r["bare"]["startup_ms"],
-                                                     r["game"]["startup_ms"] / r["bare"]["startup_ms"]))
+        lambda r: "%.0f ms / %.0f ms = **%.2f×**" % (r["startup"]["game"], r["startup"]["bare"],
+                                                     r["startup"]["game"] / r["startup"]["bare"]))
     row("peak resident memory: game / bare",
         lambda r: "%d kB / %d kB = **%.3f×**" % (r["game"]["peak_kb"], r["bare"]["peak_kb"],
                                                  r["game"]["peak_kb"] / r["bare"]["peak_kb"]))

@@ -22,7 +22,7 @@ if [ -z "$compat_dir" ]; then
     exit 1
 fi
 
-pids=()
+declare -A pid
 for runtime in classic compat; do
     limit=(-runs="${runs[$runtime]}")
     [ -n "${FUZZ_SECONDS:-}" ] && limit=(-max_total_time="$FUZZ_SECONDS")
@@ -34,13 +34,12 @@ for runtime in classic compat; do
         -close_fd_mask=2 -malloc_limit_mb=64 -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$PWD/build-fuzz/$runtime-" "$work" "$PWD/fuzz/corpus" \
         >"build-fuzz/fuzz-$runtime.log" 2>&1 &
-    pids+=($!)
+    pid[$runtime]=$!
 done
 
 status=0
-for i in 0 1; do
-    runtime=$([ $i = 0 ] && echo classic || echo compat)
-    if wait "${pids[$i]}"; then
+for runtime in classic compat; do
+    if wait "${pid[$runtime]}"; then
         echo "fuzz on $runtime: $(grep -E '^Done' "build-fuzz/fuzz-$runtime.log")," \
              "corpus of $(ls "build-fuzz/corpus-$runtime" | wc -l) inputs"
     else

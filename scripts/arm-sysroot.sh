@@ -19,7 +19,6 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 if ! dpkg --print-foreign-architectures | grep -qx armel; then
     $sudo dpkg --add-architecture armel
-    $sudo apt-get update -qq
 fi
 if ! apt-cache show libsdl1.2debian:armel >/dev/null 2>&1; then
     $sudo apt-get update -qq
