@@ -18,14 +18,6 @@ protected:
         SDL_FreeSurface(sheet);
         start(depth);
     }
-    Uint32 sheet_pixel(int x, int y)
-    {
-        SDL_Surface *saved = screen;
-        screen = digit_sheet;
-        Uint32 p = get_pixel(x, y);
-        screen = saved;
-        return p;
-    }
     // The score screen as it must look: white, with the digits' cells copied
     // from the sheet in one line from first_x, rows 114 to 125.
     void expect_score_screen(const std::string &digits, int first_x)
@@ -36,7 +28,7 @@ protected:
                 Uint32 want = white;
                 if (x >= first_x && x <= last_x && y >= 114 && y <= 125) {
                     int i = (x - first_x) / 8;
-                    want = sheet_pixel((digits[i] - '0') * 8 + (x - first_x) % 8, y - 114);
+                    want = pixel_of(digit_sheet, (digits[i] - '0') * 8 + (x - first_x) % 8, y - 114);
                 }
                 ASSERT_EQ(want, get_pixel(x, y)) << "digits " << digits << " at " << x << "," << y;
             }

@@ -128,6 +128,15 @@ int count_pixels(Uint32 colour)
     return n;
 }
 
+Uint32 pixel_of(SDL_Surface *surface, int x, int y)
+{
+    SDL_Surface *shown = screen;
+    screen = surface;
+    Uint32 p = get_pixel(x, y);
+    screen = shown;
+    return p;
+}
+
 SDL_Rect rect(int x, int y, int w, int h)
 {
     SDL_Rect r;

@@ -122,16 +122,6 @@ protected:
         }
     }
 
-    // The model's pixel, read as the game reads the screen's.
-    Uint32 model_at(int x, int y)
-    {
-        SDL_Surface *shown = screen;
-        screen = model;
-        Uint32 p = get_pixel(x, y);
-        screen = shown;
-        return p;
-    }
-
     void model_pixel(int x, int y, Uint32 colour)
     {
         SDL_Rect r = rect(x, y, 1, 1);
@@ -160,7 +150,7 @@ protected:
             if (memcmp(a, b, row) != 0) {
                 for (int x = 0; x < SCREEN_W; x++) {
                     Uint32 got = get_pixel(x, y);
-                    Uint32 want = model_at(x, y);
+                    Uint32 want = pixel_of(model, x, y);
                     if (got != want) {
                         return ::testing::AssertionFailure()
                             << "pixel " << x << "," << y << " is " << got << ", not " << want
@@ -217,7 +207,7 @@ protected:
 
         int x = (before.head_x + STEP[before.direction][0] + SCREEN_W) % SCREEN_W;
         int y = (before.head_y + STEP[before.direction][1] + SCREEN_H) % SCREEN_H;
-        bool was_white = model_at(x, y) == white;
+        bool was_white = pixel_of(model, x, y) == white;
         bool on_target = abs(x - before.target_x) <= 2 && abs(y - before.target_y) <= 2;
 
         enum frame_result result;

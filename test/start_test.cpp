@@ -24,15 +24,12 @@ int run_main()
 // Every pixel of the sheet's ten cells, in the screen's format.
 std::vector<Uint32> cells_of(SDL_Surface *sheet)
 {
-    SDL_Surface *saved = screen;
-    screen = sheet;
     std::vector<Uint32> pixels;
     for (int y = 0; y < GLYPH_H; y++) {
         for (int x = 0; x < 10 * GLYPH_W; x++) {
-            pixels.push_back(get_pixel(x, y));
+            pixels.push_back(pixel_of(sheet, x, y));
         }
     }
-    screen = saved;
     return pixels;
 }
 
