@@ -48,8 +48,8 @@ def bmp(width=W, height=H, bpp=24, header=40, compression=0, colours=None,
         masks=None, pixels=None, claimed_colours=None, top_down=False):
     """A whole BMP file.  `pixels` replaces the packed pixel data when given."""
     palette = b""
+    n = colours if colours is not None else 1 << bpp    # palette entries
     if bpp <= 8:
-        n = colours if colours is not None else 1 << bpp
         entry = 3 if header == 12 else 4
         for i in range(n):
             v = i * 255 // max(n - 1, 1)
@@ -61,7 +61,7 @@ def bmp(width=W, height=H, bpp=24, header=40, compression=0, colours=None,
             for x in range(width):
                 r, g, b = colour(x, y)
                 if bpp <= 8:
-                    values.append(grey_index(x, y, 1 << bpp))
+                    values.append(grey_index(x, y, n))
                 elif bpp == 16:
                     if masks:   # 5-6-5
                         values.append((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)

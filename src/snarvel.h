@@ -56,11 +56,6 @@ extern Uint32 next_frame_tick;  // frame deadline on the SDL_GetTicks clock
 // begin, 1 after a failure it has reported on stderr.  Called by main.
 int start_up(struct game *g);
 
-// The digit sheet from "digits.bmp" in the working directory, or else the
-// built-in copy, in the display's format; NULL when neither can be read.
-// Says on stderr why the file was passed over.  Called by start_up.
-SDL_Surface *load_digit_sheet(void);
-
 // Ends every run that got past start_up: shuts SDL down and replaces the
 // process with the launcher; exits with status 0 if the launcher cannot run.
 void quit_to_launcher(void) __attribute__((noreturn));
