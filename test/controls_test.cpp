@@ -179,6 +179,80 @@ TEST_F(ControlsTest, AQuitInThePauseHandsOverAtOnce)
     EXPECT_EQ(2u, fake::delays.size());
 }
 
+// The handheld's own numbers, written out: tests that press buttons by name
+// would pass with up and down swapped, or Select on button 10.
+TEST_F(ControlsTest, TheHandheldsButtonNumbersDoWhatItsPadSays)
+{
+    struct {
+        int button;
+        int from, to;           // the heading before and after
+        enum frame_result result;
+        bool pauses;
+    } cases[] = {
+        { 0, DIR_LEFT, DIR_UP, FRAME_PLAYING, false },
+        { 0, DIR_DOWN, DIR_DOWN, FRAME_PLAYING, false },
+        { 2, DIR_UP, DIR_LEFT, FRAME_PLAYING, false },
+        { 2, DIR_RIGHT, DIR_RIGHT, FRAME_PLAYING, false },
+        { 4, DIR_LEFT, DIR_DOWN, FRAME_PLAYING, false },
+        { 4, DIR_UP, DIR_UP, FRAME_PLAYING, false },
+        { 6, DIR_UP, DIR_RIGHT, FRAME_PLAYING, false },
+        { 6, DIR_LEFT, DIR_LEFT, FRAME_PLAYING, false },
+        { 8, DIR_UP, DIR_UP, FRAME_SCORE_NOW, false },
+        { 9, DIR_UP, DIR_UP, FRAME_PLAYING, true },
+        // The diagonals, the shoulders, the volume and the stick's press.
+        { 1, DIR_LEFT, DIR_LEFT, FRAME_PLAYING, false },
+        { 3, DIR_UP, DIR_UP, FRAME_PLAYING, false },
+        { 5, DIR_RIGHT, DIR_RIGHT, FRAME_PLAYING, false },
+        { 7, DIR_DOWN, DIR_DOWN, FRAME_PLAYING, false },
+        { 10, DIR_LEFT, DIR_LEFT, FRAME_PLAYING, false },
+        { 11, DIR_UP, DIR_UP, FRAME_PLAYING, false },
+        { 12, DIR_RIGHT, DIR_RIGHT, FRAME_PLAYING, false },
+        { 18, DIR_DOWN, DIR_DOWN, FRAME_PLAYING, false },
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        fake::delays.clear();
+        SDL_FillRect(screen, NULL, black);
+        g.head_x = g.head_y = 100;
+        g.direction = c.from;
+        press({ c.button }, c.button);
+        // A pause lasts until the same button is pressed again.
+        on_sleeps({ [] {}, [&] { press({ c.button }, c.button); }, [] {} });
+        EXPECT_EQ(c.result, play_frame(&g));
+        EXPECT_STREQ(NAMES[c.to], NAMES[g.direction]);
+        EXPECT_EQ(c.pauses ? 3u : 1u, fake::delays.size()) << "the frame's wait, and the pause's";
+        fake::on_delay = nullptr;
+        fake::held.clear();
+    }
+}
+
+// In the waits after play only 8 (Start) and 9 (Select) lead on.
+TEST_F(ControlsTest, OnlyButtonsEightAndNineLeadOnFromTheWaits)
+{
+    for (int confirming : { 8, 9 }) {
+        SCOPED_TRACE(confirming);
+        fake::delays.clear();
+        fake::execs.clear();
+        on_sleeps({
+            [&] {
+                for (int b : { 0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 18 }) {
+                    press({ b }, b);
+                }
+            },
+            [&] { press({ confirming }, confirming); },     // the score screen
+            [&] {
+                for (int b : { 0, 2, 4, 6, 10 }) {
+                    press({ b }, b);
+                }
+            },
+            [&] { press({ confirming }, confirming); },     // the hand-over
+        });
+        expect_hand_over(end_after_collision);
+        EXPECT_EQ(4u, fake::delays.size());
+        EXPECT_EQ(1u, fake::execs.size());
+    }
+}
+
 TEST_F(ControlsTest, WithoutAJoystickButtonEventsDoNothing)
 {
     joystick = NULL;

@@ -33,20 +33,24 @@ protected:
     {
         screen = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, depth, 0, 0, 0, 0);
         ASSERT_TRUE(screen != NULL);
-        ASSERT_EQ(depth / 8, screen->format->BytesPerPixel);
+        ASSERT_EQ(depth, screen->format->BitsPerPixel);
+        ASSERT_EQ((depth + 7) / 8, screen->format->BytesPerPixel);
     }
 };
 
+// Each depth SDL gives, by bits per pixel: 15 bits (RGB555, the
+// handheld's kind) take two bytes a pixel, as 16 do.
 class PixelTest : public SurfaceTest, public testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
         SurfaceTest::SetUp();
-        use_surface(GetParam() * 8);
+        use_surface(GetParam());
     }
     Uint32 mask() const
     {
-        return GetParam() == 4 ? 0xffffffffu : (1u << (8 * GetParam())) - 1;
+        int bytes = (GetParam() + 7) / 8;
+        return bytes == 4 ? 0xffffffffu : (1u << (8 * bytes)) - 1;
     }
 };
 
@@ -72,7 +76,7 @@ TEST_P(PixelTest, WritingOnePixelLeavesItsNeighboursAlone)
     EXPECT_EQ(0u, get_pixel(100, 51));
 }
 
-INSTANTIATE_TEST_SUITE_P(BytesPerPixel, PixelTest, testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Depths, PixelTest, testing::Values(8, 15, 16, 24, 32));
 
 TEST_F(SurfaceTest, ThreeBytePixelsStoreTheLowestByteFirst)
 {
@@ -88,9 +92,10 @@ TEST_F(SurfaceTest, PixelsAreAddressedByTheRowsPitchNotItsWidth)
 {
     // 321 pixels wide: in 1, 2 and 3 bytes a row is padded, so the pitch
     // is more than the width times the bytes of a pixel.
-    for (int bytes = 1; bytes <= 4; bytes++) {
-        SCOPED_TRACE(bytes);
-        use_surface(8 * bytes, 321, 10);
+    for (int depth : { 8, 15, 16, 24, 32 }) {
+        SCOPED_TRACE(depth);
+        int bytes = (depth + 7) / 8;
+        use_surface(depth, 321, 10);
         SDL_FillRect(screen, NULL, 0);
         put_pixel(5, 3, 0x00abcdef);
         Uint8 *p = (Uint8 *)screen->pixels + 3 * screen->pitch + 5 * bytes;
@@ -142,7 +147,7 @@ TEST_P(MarkerTest, PaintsTheHourglassAndLeavesTheRestOfItsBoxAlone)
     EXPECT_TRUE(same_rect(rect(98, 58, 5, 5), fake::updates[0]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, MarkerTest, testing::Values(8, 16, 24, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, MarkerTest, testing::Values(8, 15, 16, 24, 32));
 
 TEST_F(SurfaceTest, TheMarkerFitsOnTheScreenAtEveryCentreTheGameChooses)
 {
