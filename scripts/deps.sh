@@ -6,7 +6,7 @@ set -e
 packages="g++ cmake make pkg-config libsdl1.2-dev libsdl1.2-compat"
 if [ "${1:-play}" = test ]; then
     packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev libfaketime"
-    packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil imagemagick"
+    packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil imagemagick curl"
     packages="$packages clang libclang-rt-14-dev valgrind"
     packages="$packages build-essential debhelper lintian desktop-file-utils appstream mandoc"
 fi

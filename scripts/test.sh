@@ -87,12 +87,16 @@ step "Desktop install and Debian package" bash test/package_check.sh
 
 # The handheld: the same tests, cross-built for ARMv4T through the
 # handheld's toolchain file with Debian's armel compiler, run under qemu.
+# Debian's armel libraries are ARMv5TE, so qemu runs an ARMv5TE core; that
+# the game's own code is plain ARMv4T is shown by scanning its objects.
 arm_root=$PWD/build-arm
 arm_sysroot=$arm_root/sysroot
+arm_static_sysroot=$arm_root/static-sysroot
 arm_emulator="qemu-arm;-cpu;arm926;-L;$arm_sysroot"
+debian_arm=(-DGP2X_TOOLCHAIN_PREFIX=arm-linux-gnueabi-)
 build_arm() {
     cmake -S . -B "$arm_root/build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/gp2x.cmake" \
-        -DGP2X_TOOLCHAIN_PREFIX=arm-linux-gnueabi- -DGP2X_SYSROOT="$arm_sysroot" \
+        "${debian_arm[@]}" -DGP2X_SYSROOT="$arm_sysroot" -DGP2X_STATIC=OFF \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$arm_emulator" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNARVEL_TESTS=ON -DSNARVEL_X_TESTS=OFF >/dev/null &&
         cmake --build "$arm_root/build" -j "$jobs"
@@ -101,10 +105,16 @@ arm_cxx98() {
     PKG_CONFIG_SYSROOT_DIR=$arm_sysroot PKG_CONFIG_LIBDIR=$arm_sysroot/usr/lib/arm-linux-gnueabi/pkgconfig \
         cxx98 "$arm_root/build" arm-linux-gnueabi-g++ -mcpu=arm920t
 }
+# sd_card NAME KIND SYSROOT [CMAKE_ARGS...]: make-sd.sh's folder, checked.
 sd_card() {
-    SNARVEL_GP2X_BUILD=$arm_root/gp2x bash gp2x/make-sd.sh \
-        -DGP2X_TOOLCHAIN_PREFIX=arm-linux-gnueabi- -DGP2X_SYSROOT="$arm_sysroot" &&
-        bash test/sd_card_check.sh "$arm_root/gp2x/snarvel" "$arm_root/gp2x/snarvel-gp2x.zip"
+    local build=$arm_root/$1 kind=$2 sysroot=$3; shift 3
+    SNARVEL_GP2X_BUILD=$build bash gp2x/make-sd.sh "${debian_arm[@]}" -DGP2X_SYSROOT="$sysroot" "$@" &&
+        bash test/sd_card_check.sh "$kind" "$build/qemu-test/snarvel" \
+            $(find "$build/CMakeFiles/snarvel.dir" -name '*.o')
+}
+# The static test build needs nothing of the sysroot: qemu runs it alone.
+static_headless() {
+    bash test/headless.sh "$arm_root/gp2x-static/qemu-test/snarvel/snarvel.gpe" qemu-arm -cpu arm926
 }
 step "ARM: SDL 1.2 for armel, downloaded and unpacked" bash scripts/arm-sysroot.sh "$arm_sysroot"
 step "ARM: build for ARMv4T through cmake/gp2x.cmake" build_arm
@@ -114,6 +124,15 @@ step "ARM: headless end-to-end checks under qemu-arm on classic SDL 1.2" suite "
 # Emulated, a sixteenth of the native soak: 64,000 frames.
 export SOAK_FRAMES=4000
 step "ARM: soak under qemu-arm on classic SDL 1.2" suite "" "$arm_root/build" soak
-step "ARM: the SD-card folder" sd_card
+step "ARM: the SD-card folder check catches an RPATH, an ARMv5 instruction and a dynamic link" \
+    bash test/sd_card_check_test.sh
+step "ARM: make-sd.sh says what is missing in one line, and a failed run does not break the next" \
+    bash test/make_sd_test.sh "$arm_sysroot"
+step "ARM: make-sd.sh's dynamic test folder for qemu" sd_card gp2x qemu-test "$arm_sysroot" -DGP2X_STATIC=OFF
+step "ARM: a static SDL 1.2 for the handheld's kind of system, from Debian's source" \
+    bash scripts/arm-static-sdl.sh "$arm_static_sysroot"
+step "ARM: make-sd.sh's static test folder, linked as for the handheld" \
+    sd_card gp2x-static static-qemu-test "$arm_static_sysroot"
+step "ARM: the static snarvel.gpe plays under qemu-arm, headless" static_headless
 
 finish

@@ -24,7 +24,8 @@ installs_in_the_games_layout() {
     for f in usr/games/snarvel usr/lib/games/snarvel/snarvel usr/share/games/snarvel/digits.bmp \
              usr/share/applications/org.snarvel.snarvel.desktop \
              usr/share/metainfo/org.snarvel.snarvel.metainfo.xml usr/share/man/man6/snarvel.6 \
-             usr/share/icons/hicolor/64x64/apps/snarvel.png usr/share/icons/hicolor/128x128/apps/snarvel.png \
+             usr/share/icons/hicolor/16x16/apps/snarvel.png usr/share/icons/hicolor/256x256/apps/snarvel.png \
+             usr/share/icons/hicolor/scalable/apps/snarvel.svg \
              usr/share/doc/snarvel/LICENSE; do
         [ -e "$work/root/$f" ] || { echo "   missing: $f"; missing=1; }
     done
@@ -41,9 +42,10 @@ same_version() {
         grep -q "\"Snarvel $version\"" "$work/root/usr/share/man/man6/snarvel.6"
 }
 check "the package, the change log, the metainfo and the manual page carry version $version" same_version
-check "the icons are what gp2x/make-icon.py draws" bash -c '
-    for size in 64 128; do
-        /usr/bin/python3 gp2x/make-icon.py "'"$work"'/icon.png" $size &&
+check "the icons are what tools/make-icon.py draws" bash -c '
+    /usr/bin/python3 tools/make-icon.py "'"$work"'/icon.svg" && cmp -s "'"$work"'/icon.svg" desktop/icons/snarvel.svg &&
+    for size in 16 22 24 32 48 64 128 256; do
+        /usr/bin/python3 tools/make-icon.py "'"$work"'/icon.png" $size &&
             cmp -s "'"$work"'/icon.png" desktop/icons/snarvel-$size.png || exit 1
     done'
 

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# gp2x/make-sd.sh says in one line what is missing, before CMake runs where
+# it can, and a run that failed leaves nothing behind that breaks the next.
+# Uses Debian's ARM compiler and the sysroot of scripts/arm-sysroot.sh.
+# Usage: make_sd_test.sh SYSROOT
+set -u
+sysroot=$(realpath "$1")
+cd "$(dirname "$0")/.."
+. test/checks.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+build=$work/build
+debian=-DGP2X_TOOLCHAIN_PREFIX=arm-linux-gnueabi-
+
+make_sd() { SNARVEL_GP2X_BUILD=$build bash gp2x/make-sd.sh "$@" >"$work/out" 2>"$work/err"; }
+# fails_saying TEXT ARGS...: make-sd.sh fails with exactly one line on
+# stderr, starting with TEXT.
+fails_saying() {
+    local text=$1; shift
+    make_sd "$@" && return 1
+    [ "$(wc -l <"$work/err")" -eq 1 ] && [ "$(head -c ${#text} "$work/err")" = "$text" ] ||
+        { cat "$work/err"; return 1; }
+}
+cmake_never_ran() { [ ! -e "$build/CMakeCache.txt" ]; }
+
+check "without the Open2x toolchain at its usual home, it says where it looked" \
+    fails_saying "make-sd: no compiler at /opt/open2x/gcc-4.1.1-glibc-2.3.6/bin/arm-open2x-linux-g++; name the GP2X toolchain with -DGP2X_TOOLCHAIN_PREFIX="
+check "... before CMake ran" cmake_never_ran
+check "a named toolchain that is not there is said the same way" \
+    fails_saying "make-sd: no compiler at $work/nowhere/bin/arm-open2x-linux-g++;" \
+    -DGP2X_TOOLCHAIN_PREFIX="$work/nowhere/bin/arm-open2x-linux-"
+check "a sysroot without SDL is said in one line" \
+    fails_saying "make-sd: no SDL 1.2 for ARM under $work/empty (no sdl.pc" "$debian" -DGP2X_SYSROOT="$work/empty"
+check "a static link Debian's sysroot cannot make is said in one line" \
+    fails_saying "make-sd: a static snarvel.gpe needs libasound.a, which neither $sysroot nor the compiler has; add -DGP2X_STATIC=OFF" \
+    "$debian" -DGP2X_SYSROOT="$sysroot"
+check "... before CMake ran" cmake_never_ran
+check "a build CMake cannot set up is said in one line" \
+    fails_saying "make-sd: CMake could not set up the build; its output is in $build/configure.log" \
+    "$debian" -DGP2X_SYSROOT="$sysroot" -DGP2X_STATIC=OFF -DCMAKE_CXX_FLAGS=-mno-such-option
+check "... and leaves no cache behind" cmake_never_ran
+check "the next run, in the same folder, builds the test folder" \
+    make_sd "$debian" -DGP2X_SYSROOT="$sysroot" -DGP2X_STATIC=OFF
+check "... and says where it is" [ "$(cat "$work/out" | tail -n 1)" = "$build/qemu-test/snarvel" ]
+checks_done
