@@ -21,7 +21,7 @@ if ! dpkg --print-foreign-architectures | grep -qx armel; then
     $sudo dpkg --add-architecture armel
 fi
 if ! apt-cache show libsdl1.2debian:armel >/dev/null 2>&1; then
-    $sudo apt-get update -qq
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 fi
 if ! apt-cache show libsdl1.2debian:armel >/dev/null 2>&1; then
     say "the package lists have no libsdl1.2debian:armel; cannot make the ARM sysroot"

@@ -3,12 +3,13 @@
 # ("play"), or also to run its tests ("test").  Runs apt-get as root, or
 # through sudo, and only when something is missing.
 set -e
-packages="g++ cmake make pkg-config libsdl1.2-dev libsdl1.2-compat"
+packages="g++ cmake make pkg-config libsdl1.2-dev libsdl1.2-compat libx11-dev"
 if [ "${1:-play}" = test ]; then
     packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev libfaketime"
     packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil imagemagick curl"
     packages="$packages clang libclang-rt-14-dev valgrind"
-    packages="$packages build-essential debhelper lintian desktop-file-utils appstream mandoc"
+    packages="$packages build-essential debhelper lintian desktop-file-utils appstream mandoc autopkgtest"
+    packages="$packages openbox"
 fi
 missing=""
 for p in $packages; do
@@ -18,5 +19,8 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 echo "Installing:$missing"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+# Another package manager (an update running in the background) may hold
+# dpkg's lock for a while: wait for it rather than fail.
+wait_for_lock="-o DPkg::Lock::Timeout=600"
+$sudo apt-get $wait_for_lock update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get $wait_for_lock install -y -qq --no-install-recommends $missing

@@ -4,16 +4,12 @@
 # an installed game uses: it picks a display that shows a picture (X11,
 # Wayland, a KMS/DRM console) unless SDL_VIDEODRIVER names one, keeps the
 # picture sharp, and says so in one line when there is no display at all.
-# It runs on sdl12-compat, which scales the 320x240 picture to the whole
-# display, unless SNARVEL_SDL=classic asks for the classic SDL 1.2 the
-# handheld has.
+# It runs on sdl12-compat, which scales the 320x240 field to the whole
+# screen, unless SNARVEL_SDL=classic asks for the classic SDL 1.2 the
+# handheld has.  Options go to the start script (--help, --version).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh play
-. scripts/runtimes.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target snarvel >/dev/null
-if [ "${SNARVEL_SDL:-compat}" = compat ] && [ -n "$compat_dir" ]; then
-    export LD_LIBRARY_PATH="$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-fi
-exec build/snarvel-start
+cmake --build build -j "$(nproc)" --target snarvel snarvel-fit-window >/dev/null
+exec build/snarvel-start "$@"

@@ -55,9 +55,12 @@ fi
 for runtime in $runtimes; do
     libdir=""
     name="classic SDL 1.2"
+    # The start script prefers sdl12-compat wherever it is installed.
+    export SNARVEL_SDL=classic
     if [ "$runtime" = compat ]; then
         libdir=$compat_dir
         name="sdl12-compat"
+        unset SNARVEL_SDL
         # sdl12-compat leaks a little at every SetVideoMode/Quit cycle.
         export LSAN_OPTIONS=suppressions=$PWD/test/lsan-compat.supp
     fi
@@ -65,6 +68,8 @@ for runtime in $runtimes; do
     step "Unit tests with sanitizers on $name" suite "$libdir" build-sanitize unit
     step "Headless end-to-end checks on $name" suite "$libdir" build headless
     step "The game under Xvfb on $name" suite "$libdir" build x
+    step "The play command's game on 1920x1080 and 1280x1024 screens, with openbox and without, on $name" \
+        suite "$libdir" build x-desktop
     # A million frames on classic SDL; sdl12-compat's updates cost more, so
     # a quarter of that there keeps the run short.
     export SOAK_FRAMES=65000
@@ -73,7 +78,7 @@ for runtime in $runtimes; do
     step "A whole game under valgrind on $name" suite "$libdir" build memcheck
     step "The start script on $name" suite "$libdir" build start-script
 done
-unset LSAN_OPTIONS
+unset LSAN_OPTIONS SNARVEL_SDL
 
 # The work per frame, counted, never timed.
 step "Instructions per play frame under the committed ceiling (callgrind)" bash bench/guard.sh

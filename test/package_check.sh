@@ -18,10 +18,11 @@ trap 'kill -9 $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 # ---- What cmake --install lays out, under a prefix of its own.
 installs_in_the_games_layout() {
     cmake -S . -B "$work/cmake-build" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null &&
-        cmake --build "$work/cmake-build" -j "$(nproc)" --target snarvel >/dev/null &&
+        cmake --build "$work/cmake-build" -j "$(nproc)" >/dev/null &&
         DESTDIR="$work/root" cmake --install "$work/cmake-build" >/dev/null || return 1
     local f missing=0
-    for f in usr/games/snarvel usr/lib/games/snarvel/snarvel usr/share/games/snarvel/digits.bmp \
+    for f in usr/games/snarvel usr/lib/games/snarvel/snarvel usr/lib/games/snarvel/snarvel-fit-window \
+             usr/share/games/snarvel/digits.bmp \
              usr/share/applications/org.snarvel.snarvel.desktop \
              usr/share/metainfo/org.snarvel.snarvel.metainfo.xml usr/share/man/man6/snarvel.6 \
              usr/share/icons/hicolor/16x16/apps/snarvel.png usr/share/icons/hicolor/256x256/apps/snarvel.png \
@@ -66,16 +67,19 @@ check "... clean under lintian (no error, no warning)" \
 check "... depending on the SDL 1.2 runtime as Debian's SDL games do" \
     bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libsdl1.2debian'"
 
+# Another package manager may hold dpkg's lock for a moment: wait for it.
+apt_get() { DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
 installed() { dpkg-query -W -f='${Status}' snarvel 2>/dev/null | grep -q "ok installed"; }
-installs() {
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null 2>&1 && installed
-}
-removed() { $sudo dpkg -r snarvel >/dev/null && ! installed; }
+installs() { apt_get install "$deb" >/dev/null 2>&1 && installed; }
+removed() { apt_get remove snarvel >/dev/null 2>&1 && ! installed; }
 check "the package installs" installs
 
 desktop=/usr/share/applications/org.snarvel.snarvel.desktop
 check "the desktop entry is valid" desktop-file-validate "$desktop"
 check "... in Game and ArcadeGame" grep -qx "Categories=Game;ArcadeGame;" "$desktop"
+check "... naming the class of the game's window" grep -qx "StartupWMClass=snarvel" "$desktop"
+check "sdl12-compat, which the package recommends, came with it" \
+    bash -c "dpkg-deb -f '$deb' Recommends | grep -q 'libsdl1.2-compat' && dpkg-query -W -f='\${Status}' libsdl1.2-compat | grep -q 'ok installed'"
 check "the AppStream metainfo is valid" appstreamcli validate --no-net /usr/share/metainfo/org.snarvel.snarvel.metainfo.xml
 check "the manual page has no warnings" mandoc -T lint -W warning /usr/share/man/man6/snarvel.6.gz
 
@@ -90,5 +94,14 @@ check "... with its shipped digit sheet, saying nothing" [ ! -s "$work/stderr" ]
 check "... and hands over on SIGTERM with status 0" quits_with_status_0
 
 check "the package is removed again" removed
+
+# Its own test, as Debian's CI would run it, on this machine.
+autopkgtest_passes() {
+    autopkgtest "$deb" "$out/snarvel-$version" -- null >"$out/autopkgtest.log" 2>&1 ||
+        { tail -n 30 "$out/autopkgtest.log"; return 1; }
+    grep -q "^sigterm-hands-over *PASS" "$out/autopkgtest.log"
+}
+check "its autopkgtest passes (autopkgtest ... -- null)" autopkgtest_passes
+installed && removed
 
 checks_done

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Checks the start script that the play command and an installed game use:
-# it keeps a driver the user named, picks one that shows a picture, keeps
-# the picture sharp, starts the game beside its digit sheet, and with no
-# display at all says so in one line at once instead of starting a game
-# nobody can see.  Run it once per runtime (LD_LIBRARY_PATH chooses).
+# it answers --help and --version and refuses other arguments, starts the
+# game on sdl12-compat where that is installed (classic SDL 1.2 when
+# SNARVEL_SDL=classic asks), keeps a driver the user named, picks one that
+# shows a picture, keeps the picture sharp, starts the game beside its digit
+# sheet, and with no display at all says so in one line at once instead of
+# starting a game nobody can see.  Run it once per runtime (SNARVEL_SDL, or
+# LD_LIBRARY_PATH, chooses).
 # Usage: start_script.sh path/to/snarvel-start
 set -u
 start=$(realpath "$1")
@@ -13,8 +16,34 @@ trap 'kill -9 $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 mkdir "$work/no-devices" "$work/runtime" "$work/elsewhere"
 . "$(dirname "$(realpath "$0")")/checks.sh"
 
+version=$(sed -n "s/^version='\(.*\)'\$/\1/p" "$start")
+compat_dir=$(sed -n "s/^compat_dir='\(.*\)'\$/\1/p" "$start")
 compat=no
-ldd "$(sed -n "s/^game='\(.*\)'\$/\1/p" "$start")" | grep -q sdl12-compat && compat=yes
+if [ "${SNARVEL_SDL:-}" != classic ] && [ -f "$compat_dir/libSDL-1.2.so.0" ]; then
+    compat=yes
+elif ldd "$(sed -n "s/^game='\(.*\)'\$/\1/p" "$start")" | grep -q sdl12-compat; then
+    compat=yes
+fi
+echo "   the runtime expected: $([ $compat = yes ] && echo sdl12-compat || echo classic SDL 1.2)"
+
+# ---- Its own options; the game gets none.
+run_start() { "$start" "$@" >"$work/stdout" 2>"$work/stderr"; answered=$?; }
+said() { [ "$(cat "$work/$1")" = "$2" ]; }
+starts_with_usage() { head -n 1 "$work/$1" | grep -qx 'Usage: snarvel \[--help | --version\]'; }
+refused_quietly() { [ ! -s "$work/stdout" ] && starts_with_usage stderr; }
+run_start --version
+check "--version says the version, and nothing more" said stdout "snarvel $version"
+check "... with status 0" [ $answered -eq 0 ]
+run_start --help
+check "--help gives the usage and the controls" bash -c "grep -q '^  arrow keys' '$work/stdout'"
+check "... on standard output, with status 0" bash -c "[ $answered -eq 0 ] && [ ! -s '$work/stderr' ]"
+check "... starting with the usage line" starts_with_usage stdout
+for args in "-x" "--fullscreen" "something" "--help --version"; do
+    # shellcheck disable=SC2086
+    run_start $args
+    check "'$args' is refused with status 2" [ $answered -eq 2 ]
+    check "... and the usage on standard error, nothing on standard output" refused_quietly
+done
 
 # Runs the start script from an unrelated folder with no display of any
 # kind, plus the given settings; sets pid.
@@ -52,8 +81,14 @@ else
 fi
 rm "$work/runtime/wayland-0"
 
+loaded_compat() { grep -q sdl12-compat "/proc/$pid/maps"; }
 start_with SDL_VIDEODRIVER=dummy
 sleep 1
+if [ $compat = yes ]; then
+    check "the game runs on sdl12-compat" loaded_compat
+else
+    check "the game runs on classic SDL 1.2" bash -c "! grep -q sdl12-compat /proc/$pid/maps"
+fi
 check "a driver the user names is kept" environ_has SDL_VIDEODRIVER=dummy
 check "... the picture is scaled sharply" environ_has SDL12COMPAT_SCALE_METHOD=nearest
 check "... the game plays in the folder of its digit sheet" plays_beside_its_sheet

@@ -213,6 +213,13 @@ long long read_score(const shot &s, const std::vector<uint32_t> &sheet)
 // ---- The X server.
 
 Display *display;
+
+// The tests ask about windows that may be gone by then; Xlib's own handler
+// would end the test program.
+static int note_x_error(Display *, XErrorEvent *)
+{
+    return 0;
+}
 static pid_t x_server_pid = -1;
 static pid_t window_manager_pid = -1;
 
@@ -241,6 +248,7 @@ void start_x_server(int w, int h)
     setenv("DISPLAY", name.c_str(), 1);
     display = XOpenDisplay(name.c_str());
     ASSERT_TRUE(display != NULL);
+    XSetErrorHandler(note_x_error);
     int event, error, major, minor;
     ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor));
 }

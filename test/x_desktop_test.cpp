@@ -1,0 +1,270 @@
+// The game as a desktop player starts it: through the start script, on a
+// virtual screen the size of real desktops, with a window manager (openbox)
+// and without one.  Read from screenshots: where the field lies and at what
+// scale, that it holds only black and white (nearest-neighbour, no blur),
+// that a turn of the trail shows where it should, and that the score
+// screen's digits decode to the score.  Watched through the X server: the
+// one window the player sees is the game's, with the class the desktop
+// entry names.
+//
+// The runtime is the start script's choice: sdl12-compat where it is
+// installed, which scales the field to the largest size that fits, centred;
+// SNARVEL_SDL=classic, classic SDL 1.2, which shows it unscaled in the middle.
+#include "x_harness.h"
+
+#include <X11/Xutil.h>
+
+#include <math.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// An X server numbers each client's windows from a base of its own: the
+// bits above these (Xvfb's default, for up to 256 clients).
+const unsigned long RESOURCE_MASK = 0x1fffff;
+
+struct desktop {
+    int width, height;
+    bool window_manager;
+};
+
+void PrintTo(const desktop &d, std::ostream *out)
+{
+    *out << d.width << "x" << d.height << (d.window_manager ? " with openbox" : " without a window manager");
+}
+
+std::string name_of(const testing::TestParamInfo<desktop> &info)
+{
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height)
+        + (info.param.window_manager ? "WithOpenbox" : "WithoutWindowManager");
+}
+
+// The StartupWMClass the installed desktop entry names.
+std::string startup_wm_class()
+{
+    std::ifstream in(DESKTOP_ENTRY);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("StartupWMClass=", 0) == 0) {
+            return line.substr(strlen("StartupWMClass="));
+        }
+    }
+    return "";
+}
+
+// The top-level windows clients made, as the X server told a connection of
+// the test's own that watches the root window.
+struct window_history {
+    std::vector<Window> created;
+    std::set<Window> override_redirect;
+    std::map<Window, Window> frame_of;      // reparented by a window manager
+    std::set<Window> mapped;
+
+    void take(Display *watch)
+    {
+        while (XPending(watch)) {
+            XEvent e;
+            XNextEvent(watch, &e);
+            if (e.type == CreateNotify) {
+                created.push_back(e.xcreatewindow.window);
+                if (e.xcreatewindow.override_redirect) {
+                    override_redirect.insert(e.xcreatewindow.window);
+                }
+            } else if (e.type == ReparentNotify) {
+                frame_of[e.xreparent.window] = e.xreparent.parent;
+            } else if (e.type == MapNotify) {
+                mapped.insert(e.xmap.window);
+            }
+        }
+    }
+
+    bool shown(Window w) const
+    {
+        auto frame = frame_of.find(w);
+        return mapped.count(w) || (frame != frame_of.end() && mapped.count(frame->second));
+    }
+};
+
+class XDesktopTest : public XGameTest, public testing::WithParamInterface<desktop> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(start_x_server(GetParam().width, GetParam().height));
+        if (GetParam().window_manager) {
+            ASSERT_NO_FATAL_FAILURE(start_window_manager());
+        }
+        watch = XOpenDisplay(NULL);
+        ASSERT_TRUE(watch != NULL);
+        XSelectInput(watch, DefaultRootWindow(watch), SubstructureNotifyMask);
+        XSync(watch, False);
+        XGameTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        XGameTest::TearDown();
+        if (watch) {
+            XCloseDisplay(watch);
+        }
+        stop_x_server();
+    }
+
+    // Starts the start script, and works out from the SDL the game loaded
+    // where the field should lie.
+    void launch()
+    {
+        XGameTest::launch(START_SCRIPT, false);
+        ASSERT_TRUE(wait_until([&] { return maps().find("libSDL-1.2.so") != std::string::npos; }, 10))
+            << "the start script did not start the game";
+        bool compat = maps().find("sdl12-compat") != std::string::npos;
+        scale = compat ? std::min(GetParam().width / (double)W, GetParam().height / (double)H) : 1;
+        left = (int)floor((GetParam().width - W * scale) / 2);
+        top = (int)floor((GetParam().height - H * scale) / 2);
+        RecordProperty("runtime", compat ? "sdl12-compat" : "classic SDL 1.2");
+        RecordProperty("scale", std::to_string(scale));
+        ASSERT_NO_FATAL_FAILURE(wait_for_play());
+    }
+
+    std::string maps()
+    {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // The field, read from the middle of each field pixel's square.
+    shot field() override
+    {
+        int w, h;
+        std::vector<uint32_t> screen = grab_screen(w, h);
+        shot s;
+        for (int y = 0; y < H; y++) {
+            for (int x = 0; x < W; x++) {
+                int sx = left + (int)((x + 0.5) * scale), sy = top + (int)((y + 0.5) * scale);
+                s.px[y * W + x] = screen[(size_t)sy * w + sx];
+            }
+        }
+        return s;
+    }
+
+    // The field pixels a screen column or row shows: those its span covers.
+    std::pair<int, int> covered(int screen, int origin, int size)
+    {
+        int first = (int)floor((screen - origin) / scale);
+        int last = (int)floor((screen + 1 - origin) / scale - 1e-9);
+        return { std::max(0, first), std::min(size - 1, last) };
+    }
+
+    // The whole screen shows `f` scaled by `scale` with nearest-neighbour
+    // sampling, at (left, top), on black, and nothing but black and white.
+    void expect_screen_shows(const shot &f)
+    {
+        int w, h;
+        std::vector<uint32_t> screen = grab_screen(w, h);
+        int right = left + (int)round(W * scale), bottom = top + (int)round(H * scale);
+        int wrong = 0;
+        std::ostringstream first;
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                uint32_t p = screen[(size_t)y * w + x];
+                bool ok;
+                if (x < left || x >= right || y < top || y >= bottom) {
+                    ok = p == BLACK;
+                } else {
+                    auto cols = covered(x, left, W), rows = covered(y, top, H);
+                    ok = false;
+                    for (int fy = rows.first; fy <= rows.second; fy++) {
+                        for (int fx = cols.first; fx <= cols.second; fx++) {
+                            ok = ok || f.at(fx, fy) == p;
+                        }
+                    }
+                    ok = ok && (p == BLACK || p == WHITE);
+                }
+                if (!ok && wrong++ == 0) {
+                    first << "(" << x << ", " << y << ") is " << std::hex << p;
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong) << "screen pixels not the field at " << scale << "x from (" << left << ", "
+                            << top << "); the first: " << first.str();
+    }
+
+    // The windows the game made and the player could see.
+    std::vector<Window> shown_game_windows(Window game)
+    {
+        history.take(watch);
+        unsigned long client = game & ~RESOURCE_MASK;
+        std::vector<Window> shown;
+        for (Window w : history.created) {
+            if ((w & ~RESOURCE_MASK) == client && !history.override_redirect.count(w)
+                && history.shown(w)) {
+                shown.push_back(w);
+            }
+        }
+        return shown;
+    }
+
+    // Whether a window of the game covers the whole screen.
+    bool covers_the_screen()
+    {
+        history.take(watch);
+        for (Window w : history.created) {
+            XWindowAttributes a;
+            int x, y;
+            Window child;
+            if (XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable
+                && XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child)
+                && x <= 0 && y <= 0 && x + a.width >= GetParam().width && y + a.height >= GetParam().height) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Display *watch = NULL;
+    window_history history;
+    double scale = 1;
+    int left = 0, top = 0;
+};
+
+TEST_P(XDesktopTest, FillsTheScreenSharplyAndPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+
+    Window game = find_window(DefaultRootWindow(display), "Snarvel");
+    ASSERT_NE(0u, game) << "no window called Snarvel";
+    EXPECT_EQ(std::vector<Window>{ game }, shown_game_windows(game)) << "windows flashed before the game's";
+    XClassHint hint;
+    ASSERT_TRUE(XGetClassHint(display, game, &hint));
+    EXPECT_EQ(startup_wm_class(), hint.res_class) << "the desktop cannot tie the window to its entry";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_TRUE(covers_the_screen());
+
+    ASSERT_NO_FATAL_FAILURE(wait_for_trail(10));
+    ASSERT_NO_FATAL_FAILURE(turn(XK_Down, DOWN));
+    ASSERT_NO_FATAL_FAILURE(wait_for_trail(trail_now().size() + 10));
+    shot paused = pause();
+    std::vector<point> path = trail(paused, g);
+    EXPECT_EQ(DOWN, last_heading(path)) << "the turn does not show";
+    EXPECT_TRUE(marker_at(paused, g.target_x, g.target_y));
+    EXPECT_EQ(17 + (int)path.size(), paused.count(WHITE)) << "white pixels off the trail";
+    expect_screen_shows(paused);
+
+    long long score = score_after_start();
+    EXPECT_EQ((long long)path.size(), score) << "the score is not the frames played";
+    expect_screen_shows(field());
+
+    hold_until(XK_Escape, [&] { return !running(); });
+    ASSERT_TRUE(ends_within(10));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XDesktopTest,
+                         testing::Values(desktop{ 1920, 1080, true }, desktop{ 1920, 1080, false },
+                                         desktop{ 1280, 1024, true }, desktop{ 1280, 1024, false }),
+                         name_of);
+
+}
