@@ -35,8 +35,9 @@ set(CMAKE_C_COMPILER "${GP2X_TOOLCHAIN_PREFIX}gcc")
 set(CMAKE_CXX_FLAGS_INIT "-mcpu=arm920t")
 set(CMAKE_C_FLAGS_INIT "-mcpu=arm920t")
 
-# Programs on the handheld's menu are called *.gpe.
+# Programs on the handheld's menu are called *.gpe; they read its own pad.
 set(SNARVEL_EXECUTABLE_SUFFIX ".gpe")
+set(SNARVEL_PAD handheld CACHE STRING "the pad the game reads: desktop or handheld")
 
 # A program on the SD card finds its libraries where the device keeps them,
 # never in a folder of the machine that built it.  (A cache setting: CMake

@@ -1,7 +1,9 @@
-// The desktop keyboard standing in for the handheld's pad.  This is the only
-// place that knows about keys; the handheld has none, so there everything
-// passes straight through to joystick 0.
+// The desktop keyboard standing in for the handheld's pad, and the pad
+// itself (pad.h).  This is the only place that knows about keys and pads;
+// the handheld has no keys, so there everything passes straight through to
+// joystick 0.
 #include "input.h"
+#include "pad.h"
 #include "snarvel.h"
 
 static const struct {
@@ -17,6 +19,9 @@ static const struct {
     { SDLK_SPACE, BTN_SELECT },
 };
 static const int KEY_BUTTON_COUNT = sizeof KEY_BUTTONS / sizeof KEY_BUTTONS[0];
+
+// SDL 1.2's event queue holds this many events.
+static const int QUEUE_SIZE = 128;
 
 // The button a key stands for, or -1.
 static int key_button(SDLKey key)
@@ -40,32 +45,68 @@ static int key_held(int button)
     return 0;
 }
 
+void as_button_down(SDL_Event *event, int button)
+{
+    SDL_JoyButtonEvent press;
+    press.type = SDL_JOYBUTTONDOWN;
+    press.which = 0;
+    press.button = (Uint8)button;
+    press.state = SDL_PRESSED;
+    event->jbutton = press;
+}
+
+static void key_down(SDL_Event *event) __attribute__((noinline));
+static void key_down(SDL_Event *event)
+{
+    SDLKey key = event->key.keysym.sym;
+    int button = key_button(key);
+    if (key == SDLK_ESCAPE) {
+        // The desktop's own way out of a full-screen window, which has no
+        // close button: it leaves at once from anywhere, as a second quit
+        // would, where a single quit after a crash still waits.
+        quit_to_launcher();
+    } else if (button >= 0) {
+        as_button_down(event, button);
+    }
+}
+
+static int is_pad_event(const SDL_Event *event)
+{
+    return event->type >= SDL_JOYAXISMOTION && event->type <= SDL_JOYBUTTONUP;
+}
+
+// An event taken from the queue, for the game.  A stick reports every small
+// movement: those that hold nothing new are polled past here, a queue's
+// worth at most, so that they do not take the turns of the events that
+// matter.  0 when the queue runs dry first.  Kept out of line: the frame's
+// own poll, which finds no event nearly every time, then stays small
+// enough to be inlined into the play loop.
+static int take_event(SDL_Event *event) __attribute__((noinline));
+static int take_event(SDL_Event *event)
+{
+    for (int passed = 0;; passed++) {
+        if (event->type == SDL_KEYDOWN) {
+            key_down(event);
+            return 1;
+        }
+        if (!is_pad_event(event) || pad_event(event) || passed == QUEUE_SIZE) {
+            return 1;
+        }
+        if (!SDL_PollEvent(event)) {
+            return pad_pressed(event);
+        }
+    }
+}
+
 int poll_input(SDL_Event *event)
 {
     if (!SDL_PollEvent(event)) {
-        return 0;
+        return pad_pressed(event);
     }
-    if (event->type == SDL_KEYDOWN) {
-        SDLKey key = event->key.keysym.sym;
-        int button = key_button(key);
-        if (key == SDLK_ESCAPE) {
-            // The desktop's own way out of a full-screen window, which has
-            // no close button: it leaves at once from anywhere, as a second
-            // quit would, where a single quit after a crash still waits.
-            quit_to_launcher();
-        } else if (button >= 0) {
-            SDL_JoyButtonEvent press;
-            press.type = SDL_JOYBUTTONDOWN;
-            press.which = 0;
-            press.button = (Uint8)button;
-            press.state = SDL_PRESSED;
-            event->jbutton = press;
-        }
-    }
-    return 1;
+    return take_event(event);
 }
 
 int button_held(int button)
 {
-    return SDL_JoystickGetButton(joystick, button) || key_held(button);
+    return pad_held(button) || key_held(button);
 }

@@ -13,6 +13,9 @@ std::vector<Uint32> delays;
 std::function<void()> on_delay;
 bool joystick_present;
 std::set<int> held;
+Uint8 hat;
+Sint16 axes[8];
+int buttons, hats, axis_count;
 Uint8 keys[SDLK_LAST];
 std::vector<SDL_Rect> updates;
 int locks, unlocks;
@@ -36,6 +39,12 @@ void reset()
     on_delay = nullptr;
     joystick_present = true;
     held.clear();
+    hat = SDL_HAT_CENTERED;
+    memset(axes, 0, sizeof axes);
+    // The handheld's pad: 19 buttons, no hat or axis.
+    buttons = 19;
+    hats = 0;
+    axis_count = 0;
     memset(keys, 0, sizeof keys);
     updates.clear();
     locks = unlocks = 0;
@@ -100,6 +109,31 @@ Uint8 __wrap_SDL_JoystickGetButton(SDL_Joystick *joystick, int button)
         return __real_SDL_JoystickGetButton(joystick, button);
     }
     return fake::held.count(button) ? 1 : 0;
+}
+
+Uint8 __wrap_SDL_JoystickGetHat(SDL_Joystick *joystick, int hat)
+{
+    return joystick != NULL && hat < fake::hats ? fake::hat : 0;
+}
+
+Sint16 __wrap_SDL_JoystickGetAxis(SDL_Joystick *joystick, int axis)
+{
+    return joystick != NULL && axis < fake::axis_count && axis < 8 ? fake::axes[axis] : 0;
+}
+
+int __wrap_SDL_JoystickNumButtons(SDL_Joystick *joystick)
+{
+    return joystick != NULL ? fake::buttons : -1;
+}
+
+int __wrap_SDL_JoystickNumHats(SDL_Joystick *joystick)
+{
+    return joystick != NULL ? fake::hats : -1;
+}
+
+int __wrap_SDL_JoystickNumAxes(SDL_Joystick *joystick)
+{
+    return joystick != NULL ? fake::axis_count : -1;
 }
 
 Uint8 *__wrap_SDL_GetKeyState(int *numkeys)
@@ -219,6 +253,27 @@ void push_button_down(int button)
     e.jbutton.which = 0;
     e.jbutton.button = (Uint8)button;
     e.jbutton.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+}
+
+void push_hat(Uint8 position)
+{
+    fake::hat = position;
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.jhat.type = SDL_JOYHATMOTION;
+    e.jhat.value = position;
+    SDL_PushEvent(&e);
+}
+
+void push_axis(int axis, Sint16 value)
+{
+    fake::axes[axis] = value;
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.jaxis.type = SDL_JOYAXISMOTION;
+    e.jaxis.axis = (Uint8)axis;
+    e.jaxis.value = value;
     SDL_PushEvent(&e);
 }
 

@@ -22,6 +22,9 @@ extern std::function<void()> on_delay;  // runs after each SDL_Delay, to script 
 
 extern bool joystick_present;           // SDL_JoystickOpen gives a handle, or NULL
 extern std::set<int> held;              // joystick buttons held down
+extern Uint8 hat;                       // hat 0's position (SDL_HAT_*)
+extern Sint16 axes[8];                  // the axes' positions
+extern int buttons, hats, axis_count;   // what the pad says it has
 extern Uint8 keys[SDLK_LAST];           // what SDL_GetKeyState answers
 
 extern std::vector<SDL_Rect> updates;   // every SDL_UpdateRect, as passed
@@ -51,6 +54,9 @@ extern "C" void __real_SDL_Quit(void);
 // SDL events for the tests to push.
 void push_event(Uint8 type);
 void push_button_down(int button);
+// A motion of the pad, after setting what SDL would then report.
+void push_hat(Uint8 position);
+void push_axis(int axis, Sint16 value);
 void push_key(Uint8 type, SDLKey key);
 
 #endif

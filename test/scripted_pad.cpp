@@ -1,5 +1,7 @@
 // Preloaded into the real game (and the bare program of bench/) as a
-// player on the handheld's pad, where SDL's headless driver has none.
+// player on a gamepad, where SDL's headless driver has none.  The desktop
+// game reads a pad numbered in SDL 2's game-controller layout (no hat, 21
+// buttons; the d-pad on 11 to 14, Back 4, Start 6), so this pad is one.
 //
 // The game sleeps WAIT_MS (50 ms) between polls only in the pause and in
 // the waits after play: a new run of such sleeps is a new stage, and is
@@ -29,7 +31,12 @@ static int stamp_count;
 static Uint32 *deadlines;
 static int deadline_count;
 static long polls;
-static int held[20];
+static const int BUTTONS = 21;
+static int held[BUTTONS];
+static char pad_storage;       // any handle serves: every question about it is answered here
+
+// SDL 2's game-controller layout.
+static const int BACK = 4, START = 6, DPAD_DOWN = 12, DPAD_LEFT = 13, DPAD_RIGHT = 14;
 static volatile sig_atomic_t start_pending;
 static int stages;
 static int last_was_wait;
@@ -142,10 +149,10 @@ extern "C" int SDL_PollEvent(SDL_Event *event)
         start_pending = 0;
         fprintf(stderr, "scripted pad: Start pressed in the %s\n",
                 stages == 1 ? "game-over wait" : "final wait");
-        return press(event, 8, -1);
+        return press(event, START, -1);
     }
     if (mode_is("pause") && polls == 100) {
-        return press(event, 9, -1);
+        return press(event, BACK, -1);
     }
     if (mode_is("play") && polls > 0) {
         // Right along 300 columns, down 3 rows, left 300, down 3, and again:
@@ -153,20 +160,40 @@ extern "C" int SDL_PollEvent(SDL_Event *event)
         // any heading right.
         long f = polls % 606;
         if (polls == 1) {
-            return press(event, 4, 6);
+            return press(event, DPAD_DOWN, DPAD_RIGHT);
         } else if (f == 300 || f == 603) {
-            return press(event, 4, -1);
+            return press(event, DPAD_DOWN, -1);
         } else if (f == 303) {
-            return press(event, 2, -1);
+            return press(event, DPAD_LEFT, -1);
         } else if (f == 0) {
-            return press(event, 6, -1);
+            return press(event, DPAD_RIGHT, -1);
         }
     }
     return real(event);
 }
 
+extern "C" SDL_Joystick *SDL_JoystickOpen(int)
+{
+    return (SDL_Joystick *)&pad_storage;
+}
+
+extern "C" int SDL_JoystickNumButtons(SDL_Joystick *)
+{
+    return BUTTONS;
+}
+
+extern "C" int SDL_JoystickNumHats(SDL_Joystick *)
+{
+    return 0;
+}
+
+extern "C" int SDL_JoystickNumAxes(SDL_Joystick *)
+{
+    return 0;
+}
+
 // The game asks only at a button-down: what the last press held.
 extern "C" Uint8 SDL_JoystickGetButton(SDL_Joystick *, int button)
 {
-    return button >= 0 && button < 20 ? (Uint8)held[button] : 0;
+    return button >= 0 && button < BUTTONS ? (Uint8)held[button] : 0;
 }

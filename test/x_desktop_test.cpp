@@ -15,6 +15,8 @@
 #include <X11/Xutil.h>
 
 #include <math.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -114,12 +116,12 @@ protected:
 
     // Starts the start script, and works out from the SDL the game loaded
     // where the field should lie.
-    void launch()
+    void launch(const std::map<std::string, std::string> &env = {})
     {
-        XGameTest::launch(START_SCRIPT, false);
+        XGameTest::launch(START_SCRIPT, false, env);
         ASSERT_TRUE(wait_until([&] { return maps().find("libSDL-1.2.so") != std::string::npos; }, 10))
             << "the start script did not start the game";
-        bool compat = maps().find("sdl12-compat") != std::string::npos;
+        compat = maps().find("sdl12-compat") != std::string::npos;
         scale = compat ? std::min(GetParam().width / (double)W, GetParam().height / (double)H) : 1;
         left = (int)floor((GetParam().width - W * scale) / 2);
         top = (int)floor((GetParam().height - H * scale) / 2);
@@ -227,6 +229,7 @@ protected:
     window_history history;
     double scale = 1;
     int left = 0, top = 0;
+    bool compat = false;
 };
 
 TEST_P(XDesktopTest, FillsTheScreenSharplyAndPlays)
@@ -261,6 +264,78 @@ TEST_P(XDesktopTest, FillsTheScreenSharplyAndPlays)
     ASSERT_TRUE(ends_within(10));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+// A gamepad on sdl12-compat, in its game-controller mode, which the start
+// script turns on: a virtual one (virtual_pad.cpp) that SDL 2 numbers as
+// it numbers every pad it knows.
+class XPadTest : public XDesktopTest {
+protected:
+    // SDL 2's game-controller layout.
+    static const int BACK = 4, START = 6, DPAD_DOWN = 12, LEFT_STICK_X = 0;
+
+    void launch_with_pad()
+    {
+        // A game that ended closes the pad's end: the test sees it in the
+        // game's status, not as a signal.
+        signal(SIGPIPE, SIG_IGN);
+        fifo = dir + "/pad";
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        std::string preload = std::string(FAKETIME_LIB) + ":" + VIRTUAL_PAD_LIB;
+        ASSERT_NO_FATAL_FAILURE(launch({ { "VIRTUAL_PAD", fifo }, { "LD_PRELOAD", preload } }));
+        pad.open(fifo);
+    }
+
+    void command(const std::string &line)
+    {
+        pad << line << std::endl;
+    }
+
+    // Holds a control of the pad until the game shows it saw it.
+    bool hold_until(const char *control, int n, int value, const std::function<bool()> &seen)
+    {
+        command(std::string(control) + " " + std::to_string(n) + " " + std::to_string(value));
+        bool ok = wait_until(seen, 10);
+        command(std::string(control) + " " + std::to_string(n) + " 0");
+        sleep_ms(100);
+        return ok;
+    }
+
+    std::string fifo;
+    std::ofstream pad;
+};
+
+TEST_P(XPadTest, APadTurnsPausesResumesAndShowsTheScore)
+{
+    ASSERT_NO_FATAL_FAILURE(launch_with_pad());
+    if (!compat) {
+        GTEST_SKIP() << "a virtual pad needs SDL 2: this runs on sdl12-compat";
+    }
+    ASSERT_NO_FATAL_FAILURE(wait_for_trail(10));
+    EXPECT_TRUE(hold_until("button", DPAD_DOWN, 1, [&] { return heading(DOWN); })) << "the d-pad did not turn";
+    ASSERT_NO_FATAL_FAILURE(wait_for_trail(trail_now().size() + 10));
+    EXPECT_TRUE(hold_until("axis", LEFT_STICK_X, -32768, [&] { return heading(LEFT); }))
+        << "the stick did not turn";
+
+    EXPECT_TRUE(hold_until("button", BACK, 1, [&] { return stays_still(); })) << "Back did not pause";
+    size_t length = trail_now().size();
+    EXPECT_TRUE(hold_until("button", BACK, 1, [&] { return trail_now().size() > length; }))
+        << "Back did not resume";
+    EXPECT_TRUE(heading(LEFT));
+
+    shot paused;
+    EXPECT_TRUE(hold_until("button", BACK, 1, [&] { return stays_still(); }));
+    paused = field();
+    static const std::vector<uint32_t> sheet = read_sheet(SHIPPED_DIGITS);
+    long long score = -1;
+    EXPECT_TRUE(hold_until("button", START, 1, [&] { return (score = read_score(field(), sheet)) >= 0; }))
+        << "Start did not show the score";
+    EXPECT_EQ((long long)trail(paused, g).size(), score);
+    hold_until("button", START, 1, [&] { return !running(); });
+    ASSERT_TRUE(ends_within(10)) << "Start on the score screen did not end the game";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, XPadTest, testing::Values(desktop{ 1280, 1024, true }), name_of);
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XDesktopTest,
                          testing::Values(desktop{ 1920, 1080, true }, desktop{ 1920, 1080, false },
