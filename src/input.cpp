@@ -1,24 +1,11 @@
-// The desktop keyboard standing in for the handheld's pad, and the pad
-// itself (pad.h).  This is the only place that knows about keys and pads;
-// the handheld has no keys, so there everything passes straight through to
-// joystick 0.
+// The desktop keyboard standing in for the handheld's pad (keys.h), and
+// the pad itself (pad.h).  These are the only places that know about keys
+// and pads; the handheld has no keys, so there everything passes straight
+// through to joystick 0.
 #include "input.h"
+#include "keys.h"
 #include "pad.h"
 #include "snarvel.h"
-
-static const struct {
-    SDLKey key;
-    int button;
-} KEY_BUTTONS[] = {
-    { SDLK_UP, BTN_UP },
-    { SDLK_LEFT, BTN_LEFT },
-    { SDLK_DOWN, BTN_DOWN },
-    { SDLK_RIGHT, BTN_RIGHT },
-    { SDLK_RETURN, BTN_START },
-    { SDLK_KP_ENTER, BTN_START },
-    { SDLK_SPACE, BTN_SELECT },
-};
-static const int KEY_BUTTON_COUNT = sizeof KEY_BUTTONS / sizeof KEY_BUTTONS[0];
 
 // SDL 1.2's event queue holds this many events.
 static const int QUEUE_SIZE = 128;

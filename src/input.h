@@ -4,7 +4,7 @@
 // keyboard stands in for them: a key-down of a mapped key arrives as a
 // button-down of joystick 0, a mapped key counts as its button held, and
 // Escape hands over to the launcher at once, whatever the game is doing.
-// A desktop gamepad is read as the handheld's pad (pad_desktop.cpp).
+// A desktop gamepad is read as the handheld's pad (pad_gamepad.cpp).
 #ifndef INPUT_H
 #define INPUT_H
 

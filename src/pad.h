@@ -1,6 +1,6 @@
 // The pad as the controls see it: the handheld's own buttons, or a desktop
 // gamepad read as if it were them.  The build chooses which, by linking
-// pad_handheld.cpp or pad_desktop.cpp; both read joystick 0.
+// pad_handheld.cpp or pad_gamepad.cpp; both read joystick 0.
 #ifndef PAD_H
 #define PAD_H
 
