@@ -1,8 +1,8 @@
 // A desktop gamepad read as the handheld's pad (pad_gamepad.cpp and
-// gamepad_desktop.cpp), numbered
-// as sdl12-compat's game-controller mode and as classic SDL 1.2 number one:
-// which of its controls hold which of the handheld's buttons, its d-pad and
-// stick turned into button-downs, and the game played with it.
+// gamepad_desktop.cpp), numbered as sdl12-compat's game-controller mode and
+// as classic SDL 1.2 number one: which of its controls hold which of the
+// handheld's buttons, its d-pad and stick turned into button-downs, and the
+// game played with it.
 #include "harness.h"
 
 #include "draw.h"
