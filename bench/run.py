@@ -42,9 +42,9 @@ def compat_dir():
 RUNTIMES = {"classic SDL 1.2": "", "sdl12-compat": compat_dir()}
 
 
-def start_xvfb():
+def start_xvfb(size="320x240"):
     r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "320x240x24",
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24",
                              "-nolisten", "tcp", "-noreset"], pass_fds=[w],
                             stderr=subprocess.DEVNULL)
     os.close(w)
@@ -286,6 +286,10 @@ def table(rows):
     return "\n".join(lines)
 
 
+# What desktop/snarvel.in sets for sdl12-compat on X11.
+START_SCRIPT_SETTINGS = {"SDL12COMPAT_SCALE_METHOD": "nearest", "SDL_RENDER_DRIVER": "software",
+                         "SDL_FRAMEBUFFER_ACCELERATION": "0"}
+
 # sdl12-compat's and SDL 2's own settings for scaling and presenting, tried
 # under Xvfb with the bare program and the game.
 COMPAT_SETTINGS = [
@@ -297,13 +301,20 @@ COMPAT_SETTINGS = [
      {"SDL12COMPAT_SCALE_METHOD": "nearest", "SDL_RENDER_DRIVER": "software"}),
     ("nearest, SDL_FRAMEBUFFER_ACCELERATION=0",
      {"SDL12COMPAT_SCALE_METHOD": "nearest", "SDL_FRAMEBUFFER_ACCELERATION": "0"}),
+    ("the start script's: nearest, software renderer, SDL_FRAMEBUFFER_ACCELERATION=0", START_SCRIPT_SETTINGS),
+]
+
+# At a desktop's size, with a window manager, where the picture is scaled up.
+DESKTOP_SETTINGS = [
+    ("SDL12COMPAT_SCALE_METHOD=nearest (SDL 2 draws through OpenGL)", {"SDL12COMPAT_SCALE_METHOD": "nearest"}),
+    ("the start script's: nearest, software renderer, SDL_FRAMEBUFFER_ACCELERATION=0", START_SCRIPT_SETTINGS),
 ]
 
 
-def compat_settings(display):
-    lines = ["| sdl12-compat under Xvfb with | CPU per minute: game / bare | pace: game / bare |",
+def compat_settings(display, settings=None, where="under Xvfb"):
+    lines = ["| sdl12-compat %s with | CPU per minute: game / bare | pace: game / bare |" % where,
              "|---|---|---|"]
-    for name, extra in COMPAT_SETTINGS:
+    for name, extra in settings or COMPAT_SETTINGS:
         print("bench: sdl12-compat with %s ..." % name, file=sys.stderr)
         env = environment(RUNTIMES["sdl12-compat"], "x11", display, extra)
         try:
@@ -316,12 +327,28 @@ def compat_settings(display):
     return "\n".join(lines)
 
 
-def write_document(measured, settings):
+def desktop_settings():
+    """The start script's settings against SDL 2's OpenGL renderer on a
+    1920x1080 screen with openbox, where sdl12-compat scales the field 4.5x."""
+    xvfb, display = start_xvfb("1920x1080")
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    try:
+        return compat_settings(display, DESKTOP_SETTINGS, "on a 1920x1080 Xvfb screen with openbox")
+    finally:
+        wm.terminate()
+        wm.wait()
+        xvfb.terminate()
+        xvfb.wait()
+
+
+def write_document(measured, settings, desktop):
     """Replaces the measured parts of docs/performance.md, keeping its prose."""
     path = os.path.join(ROOT, "docs", "performance.md")
     with open(path) as f:
         text = f.read()
-    for name, body in (("measured", measured), ("compat-settings", settings)):
+    for name, body in (("measured", measured), ("compat-settings", settings), ("desktop-settings", desktop)):
         begin, end = "<!-- %s: begin -->" % name, "<!-- %s: end -->" % name
         start, stop = text.index(begin) + len(begin), text.index(end)
         text = text[:start] + "\n" + body + "\n" + text[stop:]
@@ -343,7 +370,9 @@ def main():
         xvfb.terminate()
         xvfb.wait()
     print(settings)
-    write_document(text, settings)
+    desktop = desktop_settings()
+    print(desktop)
+    write_document(text, settings, desktop)
 
 
 def header_line():
