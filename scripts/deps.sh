@@ -1,10 +1,16 @@
 #!/bin/sh
 # Installs, on Debian 12, what this machine lacks to build and play the game
-# ("play"), or also to run its tests ("test").  Runs apt-get as root, or
-# through sudo, and only when something is missing.
+# ("play"), to build and serve it for a browser ("web"), or also to run its
+# tests ("test").  Runs apt-get as root, or through sudo, and only when
+# something is missing.
 set -e
 packages="g++ cmake make pkg-config libsdl1.2-dev libsdl1.2-compat libx11-dev"
+web="cmake emscripten python3-pil"
+if [ "${1:-play}" = web ]; then
+    packages=$web
+fi
 if [ "${1:-play}" = test ]; then
+    packages="$packages $web chromium chromium-driver python3-selenium"
     packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev libfaketime"
     packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil imagemagick curl"
     packages="$packages clang libclang-rt-14-dev valgrind"

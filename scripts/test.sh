@@ -90,6 +90,12 @@ step "Fuzzed digit sheets on both runtimes (libFuzzer, ASan, UBSan)" bash fuzz/r
 # installed, played and removed.
 step "Desktop install and Debian package" bash test/package_check.sh
 
+# The browser: the same sources built with Emscripten, the page played in a
+# real Chromium.
+step "Web: the game built for a browser with Emscripten" bash web/build.sh build-web
+step "Web: the page in headless Chromium: keys, a gamepad, touches on a phone; a target, a crash, a frozen tab" \
+    /usr/bin/python3 web/test_page.py build-web
+
 # The handheld: the same tests, cross-built for ARMv4T through the
 # handheld's toolchain file with Debian's armel compiler, run under qemu.
 # Debian's armel libraries are ARMv5TE, so qemu runs an ARMv5TE core; that

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds Snarvel for a browser, from the game's own sources and the web
+# layer beside this script, with Debian's Emscripten, into a folder that any
+# static web server can serve as it stands.
+#
+# Usage: web/build.sh [OUT]      (default build-web)
+#
+#   OUT/index.html, page.css, page.js   the page, and icon.png
+#   OUT/snarvel.js, snarvel.wasm        the game (the shipped digits.bmp inside)
+#
+# The game runs as on a desktop: its blocking play loop and SDL_Delay waits
+# as they are, through Emscripten's Asyncify; main ends in the hand-over,
+# whose exit the page takes as the end of the game.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-build-web}")
+generated=$(mktemp -d)
+trap 'rm -rf "$generated"' EXIT
+mkdir -p "$out"
+cmake -DINPUT=data/digits.bmp -DOUTPUT="$generated/digits_bmp.inc" -P cmake/embed.cmake
+# Emscripten's tools run on Node.js and need Debian's acorn, which another
+# Node.js than Debian's does not find by itself.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+sdl=$(em-config EMSCRIPTEN_ROOT)/system/include/SDL
+game="src/main.cpp src/draw.cpp src/game.cpp src/input.cpp src/sheet.cpp src/pad_gamepad.cpp"
+layer="web/sdl_web.cpp web/keys_browser.cpp web/gamepad_browser.cpp"
+# shellcheck disable=SC2086
+emcc -std=c++98 -O2 -Wall -Wextra -Isrc -I"$sdl" -I"$generated" -include web/sdl_web.h \
+    $game $layer \
+    -sASYNCIFY -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=createSnarvel -sENVIRONMENT=web \
+    -sINCOMING_MODULE_JS_API=canvas,keyboardListeningElement,onExit,onAbort,print,printErr,locateFile \
+    --embed-file data/digits.bmp@/digits.bmp \
+    -o "$out/snarvel.js"
+cp web/index.html web/page.css web/page.js "$out/"
+/usr/bin/python3 tools/make-icon.py "$out/icon.png" 64
+echo "$out"

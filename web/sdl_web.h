@@ -1,0 +1,19 @@
+/* What the game uses of SDL 1.2 that Emscripten's SDL headers leave out.
+ * The web build includes this before every source (-include). */
+#ifndef SDL_WEB_H
+#define SDL_WEB_H
+
+#include <SDL.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Implemented by Emscripten's SDL, indexed by the browser's key numbers. */
+Uint8 *SDL_GetKeyState(int *numkeys);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
