@@ -130,7 +130,8 @@
     canvas.height = FIELD_H;
     canvas.tabIndex = 0;
     canvas.addEventListener("contextmenu", function (event) { event.preventDefault(); });
-    // Emscripten's SDL reads the canvas back at every lock: keep it where reading is cheap.
+    // The game writes a few pixels at a time and readers (the tests, a screenshot) read the
+    // whole canvas back: a canvas kept in memory does both without a trip through the GPU.
     canvas.getContext("2d", { willReadFrequently: true });
     screenBox.appendChild(canvas);
     fieldBox.appendChild(screenBox);
