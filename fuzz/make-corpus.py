@@ -125,6 +125,9 @@ def seeds():
     yield "valid-24bpp", good
     yield "valid-32bpp", bmp(bpp=32)
     yield "valid-32bpp-bitfields", bmp(bpp=32, compression=3, masks=(0xFF0000, 0x00FF00, 0x0000FF))
+    # Red where the screen has it, blue in the top byte: classic SDL took it for another order.
+    yield "valid-32bpp-bitfields-blue-on-top", bmp(bpp=32, compression=3, masks=(0xFF0000, 0x00FF00, 0xFF000000))
+    yield "valid-16bpp-444-bitfields", bmp(bpp=16, compression=3, masks=(0x000F, 0x00F0, 0x0F00))
     yield "valid-v4-header", bmp(header=108, bpp=32, compression=3, masks=(0xFF0000, 0x00FF00, 0x0000FF))
     yield "valid-v5-header", bmp(header=124)
     yield "valid-os2-header", bmp(header=12)

@@ -9,8 +9,12 @@
 // of that.  So the game reads the header first and refuses what it cannot
 // vouch for, and every palette or run-length sheet is rewritten in memory in
 // the one form both runtimes read alike (a 40-byte header, the palette,
-// plain rows) before SDL's loader reads it.  The result is converted to the
-// display's format once, at start-up.
+// plain rows) before SDL's loader reads it.  So is every sheet with colour
+// masks, as plain 24-bit rows: sdl12-compat refuses most orders of the
+// channels, and classic SDL reads them all but converts some to the
+// display's format as others (red in the display's place, green and blue
+// elsewhere).  The result is converted to the display's format once, at
+// start-up.
 #include <stdio.h>
 #include <string.h>
 
@@ -53,12 +57,13 @@ struct sheet_layout {
     Uint32 entry;               // bytes a palette entry
     Uint32 rows;                // the height's magnitude
     Uint32 stride;              // bytes a plain row, padded to four
+    Uint32 masks[3];            // red, green and blue, with colour masks
 };
 
-// A palette or run-length sheet rewritten for SDL; the largest is 8-bit,
-// 1024x1024, with 256 colours.  Static, as the game allocates nothing
-// itself: untouched, it costs no memory.
-static Uint8 plain_sheet[FILE_HEADER + INFO_HEADER + 256 * 4 + SHEET_MAX_W * SHEET_MAX_H];
+// A palette, run-length or colour-mask sheet rewritten for SDL; the largest
+// is 24-bit or 8-bit with 256 colours, 1024x1024.  Static, as the game
+// allocates nothing itself: untouched, it costs no memory.
+static Uint8 plain_sheet[FILE_HEADER + INFO_HEADER + 256 * 4 + SHEET_MAX_W * 3 * SHEET_MAX_H];
 
 static Uint32 le16(const Uint8 *p)
 {
@@ -212,6 +217,9 @@ static int check_sheet(SDL_RWops *stream, struct sheet_layout *l, char *why)
         if (!plain_masks(head, l)) {
             return refuse(why, "its colour masks are not separate channels of at most 8 bits");
         }
+        for (int i = 0; i < 3; i++) {
+            l->masks[i] = le32(head + MASKS_AT + 4 * i);
+        }
     }
     if (l->offset < FILE_HEADER + l->header) {
         return refuse(why, "its pixels start inside its header");
@@ -359,14 +367,68 @@ static int expand_runs(SDL_RWops *stream, const struct sheet_layout *l, Uint8 *p
     }
 }
 
-// Rewrites a palette or run-length sheet into plain_sheet in the form every
-// SDL 1.2 reads alike: a 40-byte header, a palette of 4-byte entries, plain
-// rows.  Its size, or 0 with the reason in `why`.
+// One colour channel of a pixel, as its mask places it.
+struct channel {
+    Uint32 mask, shift, top;
+};
+
+static struct channel channel_of(Uint32 mask)
+{
+    struct channel c;
+    c.mask = mask;
+    c.shift = 0;
+    while (!(mask >> c.shift & 1)) {
+        c.shift++;
+    }
+    c.top = mask >> c.shift;
+    return c;
+}
+
+// The channel's value scaled to 0..255, rounded: a 5-bit 31 is 255.
+static Uint8 channel_value(Uint32 pixel, const struct channel *c)
+{
+    return (Uint8)((((pixel & c->mask) >> c->shift) * 255 + c->top / 2) / c->top);
+}
+
+// Reads rows of 16- or 32-bit pixels with colour masks into 24-bit rows
+// (blue, green, red, padded to four bytes) of `stride` bytes.
+static int unmask_rows(SDL_RWops *stream, const struct sheet_layout *l, Uint8 *pixels, Uint32 stride,
+                       char *why)
+{
+    struct channel red = channel_of(l->masks[0]), green = channel_of(l->masks[1]),
+                   blue = channel_of(l->masks[2]);
+    Uint8 row[SHEET_MAX_W * 4];
+    if (SDL_RWseek(stream, (int)l->offset, RW_SEEK_SET) != (int)l->offset) {
+        return refuse(why, "it ends before its last row of pixels");
+    }
+    for (Uint32 y = 0; y < l->rows; y++) {
+        if (read_some(stream, row, 1, (int)l->stride) != l->stride) {
+            return refuse(why, "it ends before its last row of pixels");
+        }
+        Uint8 *out = pixels + y * stride;
+        for (int x = 0; x < l->width; x++, out += 3) {
+            Uint32 pixel = l->bpp == 16 ? le16(row + 2 * x) : le32(row + 4 * x);
+            out[0] = channel_value(pixel, &blue);
+            out[1] = channel_value(pixel, &green);
+            out[2] = channel_value(pixel, &red);
+        }
+    }
+    return 1;
+}
+
+// Rewrites a palette, run-length or colour-mask sheet into plain_sheet in
+// the form every SDL 1.2 reads alike: a 40-byte header, a palette of 4-byte
+// entries or none, plain rows (24-bit ones for colour masks).  Its size, or
+// 0 with the reason in `why`.
 static Uint32 rewrite_plain(SDL_RWops *stream, const struct sheet_layout *l, char *why)
 {
+    int masked = l->compression == BI_BITFIELDS;
+    Uint32 bpp = masked ? 24 : l->bpp;
+    Uint32 colours = masked ? 0 : l->colours;
+    Uint32 stride = masked ? ((Uint32)l->width * 24 + 31) / 32 * 4 : l->stride;
     Uint8 *palette = plain_sheet + FILE_HEADER + INFO_HEADER;
-    Uint8 *pixels = palette + l->colours * 4;
-    Uint32 size = (Uint32)(pixels - plain_sheet) + l->stride * l->rows;
+    Uint8 *pixels = palette + colours * 4;
+    Uint32 size = (Uint32)(pixels - plain_sheet) + stride * l->rows;
 
     memset(plain_sheet, 0, size);
     plain_sheet[0] = 'B';
@@ -378,10 +440,13 @@ static Uint32 rewrite_plain(SDL_RWops *stream, const struct sheet_layout *l, cha
     put_le32(info + 4, (Uint32)l->width);
     put_le32(info + 8, (Uint32)l->height);
     put_le16(info + 12, 1);
-    put_le16(info + 14, l->bpp);
+    put_le16(info + 14, bpp);
     put_le32(info + 16, BI_RGB);
-    put_le32(info + 20, l->stride * l->rows);
-    put_le32(info + 32, l->colours);
+    put_le32(info + 20, stride * l->rows);
+    put_le32(info + 32, colours);
+    if (masked) {
+        return unmask_rows(stream, l, pixels, stride, why) ? size : 0;
+    }
 
     // The entries are read into the pixels' room, then spread out to four
     // bytes each (blue, green, red, 0).
@@ -418,7 +483,7 @@ SDL_Surface *read_digit_sheet(SDL_RWops *stream, char why[SHEET_WHY_SIZE])
         SDL_RWclose(stream);
         return NULL;
     }
-    if (layout.bpp <= 8) {
+    if (layout.bpp <= 8 || layout.compression == BI_BITFIELDS) {
         Uint32 size = rewrite_plain(stream, &layout, why);
         SDL_RWclose(stream);
         if (size == 0) {

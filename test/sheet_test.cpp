@@ -76,20 +76,20 @@ std::string size_refusal(const char *claimed)
 
 class SheetTest : public GameTest {
 protected:
-    // Starts the game on a 32-bit screen in a scratch folder that prepare()
-    // fills; what it said on stderr.
-    std::string start_in_scratch_dir(const std::function<void()> &prepare)
+    // Starts the game on a screen of `depth` bits in a scratch folder that
+    // prepare() fills; what it said on stderr.
+    std::string start_in_scratch_dir(const std::function<void()> &prepare, int depth = 32)
     {
         scratch_dir dir;
         prepare();
         testing::internal::CaptureStderr();
-        start(32);
+        start(depth);
         return testing::internal::GetCapturedStderr();
     }
 
-    std::string start_with_sheet(const std::vector<uint8_t> &bytes)
+    std::string start_with_sheet(const std::vector<uint8_t> &bytes, int depth = 32)
     {
-        return start_in_scratch_dir([&] { write_file("digits.bmp", bytes); });
+        return start_in_scratch_dir([&] { write_file("digits.bmp", bytes); }, depth);
     }
 
     // The score screen of a ten-digit score shows each cell of `picture`
@@ -387,6 +387,55 @@ TEST_F(SheetTest, MalformedRunLengthSheetsAreRefusedWithTheirReason)
     }
 }
 
+TEST_F(SheetTest, ColourMasksInAnyOrderAreDrawnAsTheFileSaysOnTheDesktopsAndTheHandheldsScreens)
+{
+    // Classic SDL reads any masks right, but its converters took some orders
+    // of the channels for others: red where the screen has it and blue in
+    // the top byte came out with the alpha byte for blue.  So every order of
+    // three byte-wide channels, and 16-bit channels in several orders, on a
+    // 32-bit screen and on the handheld's 16-bit one.
+    std::vector<std::pair<int, std::vector<uint32_t> > > layouts;
+    const uint32_t bytes[] = { 0xff, 0xff00, 0xff0000, 0xff000000 };
+    for (uint32_t r : bytes) {
+        for (uint32_t g : bytes) {
+            for (uint32_t b : bytes) {
+                if (r != g && r != b && g != b) {
+                    layouts.push_back({ 32, { r, g, b } });
+                }
+            }
+        }
+    }
+    for (std::vector<uint32_t> masks : std::vector<std::vector<uint32_t> >{
+             { 0xf800, 0x07e0, 0x001f }, { 0x001f, 0x07e0, 0xf800 }, { 0x07e0, 0xf800, 0x001f },
+             { 0x7c00, 0x03e0, 0x001f }, { 0x001f, 0x03e0, 0x7c00 }, { 0x0f00, 0x00f0, 0x000f },
+             { 0x000f, 0x00f0, 0x0f00 } }) {
+        layouts.push_back({ 16, masks });
+    }
+    for (int depth : { 32, 16 }) {
+        for (auto &layout : layouts) {
+            std::ostringstream name;
+            name << depth << "-bit screen, " << layout.first << "-bit sheet, masks" << std::hex;
+            for (uint32_t mask : layout.second) {
+                name << " " << mask;
+            }
+            SCOPED_TRACE(name.str());
+            std::vector<uint8_t> file = make_bmp(sheet([&](bmp_spec &s) {
+                s.bpp = layout.first;
+                s.compression = 3;
+                s.masks = layout.second;
+            }));
+            bmp_picture picture;
+            std::string why;
+            ASSERT_TRUE(decode_bmp(file.data(), file.size(), picture, why)) << why;
+            EXPECT_EQ("", start_with_sheet(file, depth));
+            // A 16-bit screen keeps five bits of red and blue.
+            int tolerance = std::max((1 << (8 - picture.channel_bits)) - 1, depth == 16 ? 7 : 0);
+            expect_score_screen_shows([&](int x, int y) { return picture.at(x, y); }, tolerance);
+            stop();
+        }
+    }
+}
+
 TEST_F(SheetTest, SheetsSavedByImageToolsAreDrawnAsTheToolsSavedThem)
 {
     std::ifstream listing(std::string(SHEETS_DIR) + "/sheets.txt");
@@ -414,7 +463,8 @@ TEST_F(SheetTest, EveryValidSeedSheetIsUsed)
 {
     const char *names[] = { "valid-1bpp", "valid-4bpp", "valid-8bpp-palettised", "valid-8bpp-16-colours",
                             "valid-16bpp-555", "valid-16bpp-565-bitfields", "valid-24bpp", "valid-32bpp",
-                            "valid-32bpp-bitfields", "valid-v4-header", "valid-v5-header",
+                            "valid-32bpp-bitfields", "valid-32bpp-bitfields-blue-on-top",
+                            "valid-16bpp-444-bitfields", "valid-v4-header", "valid-v5-header",
                             "valid-os2-header", "valid-os2-header-8bpp", "valid-top-down",
                             "valid-wider-sheet", "rle8", "rle4" };
     for (const char *name : names) {
