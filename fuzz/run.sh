@@ -5,8 +5,14 @@
 # over 10 s; the input that did it is left in build-fuzz/ as crash-*,
 # leak-*, oom-* or timeout-*, and its log beside it.
 #
-# Usage: fuzz/run.sh               a bounded run, about a minute
-#        FUZZ_SECONDS=N fuzz/run.sh   N seconds on each runtime
+# Usage: fuzz/run.sh                  a bounded run, about a minute
+#        FUZZ_SECONDS=N fuzz/run.sh      N seconds on each runtime
+#        FUZZ_SEED=N fuzz/run.sh         that seed on both runtimes
+#
+# The bounded run is the test command's: it starts from fixed seeds, so that
+# it explores the same way on every machine and what it fails on, it fails
+# on again (from an empty build-fuzz/corpus-*, as on a fresh clone).  A timed
+# run explores afresh each time, from a random seed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/runtimes.sh
@@ -16,6 +22,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 
 # Executions that take about a minute on each runtime; compat's loader is slower.
 declare -A runs=([classic]=250000 [compat]=80000)
+declare -A seed=([classic]=1 [compat]=2)
 declare -A libdir=([classic]="" [compat]="$compat_dir")
 if [ -z "$compat_dir" ]; then
     echo "fuzz: sdl12-compat is not installed"
@@ -24,8 +31,8 @@ fi
 
 declare -A pid
 for runtime in classic compat; do
-    limit=(-runs="${runs[$runtime]}")
-    [ -n "${FUZZ_SECONDS:-}" ] && limit=(-max_total_time="$FUZZ_SECONDS")
+    limit=(-runs="${runs[$runtime]}" -seed="${FUZZ_SEED:-${seed[$runtime]}}")
+    [ -n "${FUZZ_SECONDS:-}" ] && limit=(-max_total_time="$FUZZ_SECONDS" -seed="${FUZZ_SEED:-0}")
     # Absolute paths: the fuzzer works in a scratch directory of its own.
     work=$PWD/build-fuzz/corpus-$runtime
     mkdir -p "$work"
@@ -41,10 +48,12 @@ status=0
 for runtime in classic compat; do
     if wait "${pid[$runtime]}"; then
         echo "fuzz on $runtime: $(grep -E '^Done' "build-fuzz/fuzz-$runtime.log")," \
-             "corpus of $(ls "build-fuzz/corpus-$runtime" | wc -l) inputs"
+             "corpus of $(ls "build-fuzz/corpus-$runtime" | wc -l) inputs," \
+             "$(grep -m1 -oE 'Seed: [0-9]+' "build-fuzz/fuzz-$runtime.log")"
     else
         status=1
-        echo "fuzz on $runtime FAILED; the end of build-fuzz/fuzz-$runtime.log:"
+        echo "fuzz on $runtime FAILED ($(grep -m1 -oE 'Seed: [0-9]+' "build-fuzz/fuzz-$runtime.log"));" \
+             "the end of build-fuzz/fuzz-$runtime.log:"
         tail -n 40 "build-fuzz/fuzz-$runtime.log"
     fi
 done
