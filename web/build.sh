@@ -4,6 +4,7 @@
 # static web server can serve as it stands.
 #
 # Usage: web/build.sh [OUT]      (default build-web)
+#        web/build.sh OUT SOURCE...
 #
 #   OUT/index.html, page.css, page.js   the page, and icon.png
 #   OUT/snarvel.js, snarvel.wasm        the game (the shipped digits.bmp inside)
@@ -11,25 +12,30 @@
 # The game runs as on a desktop: its blocking play loop and SDL_Delay waits
 # as they are, through Emscripten's Asyncify; main ends in the hand-over,
 # whose exit the page takes as the end of the game.
+#
+# Given SOURCEs, builds that program in the game's place, on the same page
+# and over the same SDL layer: the benchmark measures its bare SDL program
+# in a browser so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build-web}")
+shift || true
 generated=$(mktemp -d)
 trap 'rm -rf "$generated"' EXIT
 mkdir -p "$out"
-cmake -DINPUT=data/digits.bmp -DOUTPUT="$generated/digits_bmp.inc" -P cmake/embed.cmake
 # Emscripten's tools run on Node.js and need Debian's acorn, which another
 # Node.js than Debian's does not find by itself.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 sdl=$(em-config EMSCRIPTEN_ROOT)/system/include/SDL
-game="src/main.cpp src/draw.cpp src/game.cpp src/input.cpp src/sheet.cpp src/pad_gamepad.cpp"
-layer="web/sdl_web.cpp web/keys_browser.cpp web/gamepad_browser.cpp"
-# shellcheck disable=SC2086
+if [ $# -eq 0 ]; then
+    cmake -DINPUT=data/digits.bmp -DOUTPUT="$generated/digits_bmp.inc" -P cmake/embed.cmake
+    set -- src/main.cpp src/draw.cpp src/game.cpp src/input.cpp src/sheet.cpp src/pad_gamepad.cpp \
+        web/keys_browser.cpp web/gamepad_browser.cpp --embed-file data/digits.bmp@/digits.bmp
+fi
 emcc -std=c++98 -O2 -Wall -Wextra -Isrc -I"$sdl" -I"$generated" -include web/sdl_web.h \
-    $game $layer \
+    "$@" web/sdl_web.cpp \
     -sASYNCIFY -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=createSnarvel -sENVIRONMENT=web \
     -sINCOMING_MODULE_JS_API=canvas,keyboardListeningElement,onExit,onAbort,print,printErr,locateFile \
-    --embed-file data/digits.bmp@/digits.bmp \
     -o "$out/snarvel.js"
 cp web/index.html web/page.css web/page.js "$out/"
 /usr/bin/python3 tools/make-icon.py "$out/icon.png" 64
