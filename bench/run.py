@@ -3,12 +3,19 @@
 1.2 and sdl12-compat, with the headless driver and under Xvfb, prints a
 table and writes it to docs/performance.md.
 
-Usage: bench/run.py BUILD_DIR [SECONDS]   (bench/run.sh builds and calls it)
+Usage: bench/run.py BUILD_DIR [SECONDS] [--only PART,...]
+       (bench/run.sh builds and calls it)
+
+The parts, each a table of docs/performance.md: measured (the game beside
+the bare program on each runtime), compat-settings and desktop-settings
+(sdl12-compat's own settings), web (the page beside the bare program's
+page in Chromium).  --only measures and rewrites just those.
 
 Every time is a ratio to the bare program measured in the same run: the
 machines are shared and noisy.  Instruction counts come from callgrind and
 are the same run after run.
 """
+import argparse
 import datetime
 import os
 import platform
@@ -19,9 +26,17 @@ import sys
 import tempfile
 import time
 
+from proc import cpu_ns
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build-bench")
-PLAY_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 10
+PARTS = ("measured", "compat-settings", "desktop-settings", "web")
+_parser = argparse.ArgumentParser(usage=__doc__.split("\n\n")[1])
+_parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build-bench"))
+_parser.add_argument("seconds", nargs="?", type=float, default=10)
+_parser.add_argument("--only", default=",".join(PARTS))
+ARGS = _parser.parse_args()
+BUILD = os.path.abspath(ARGS.build)
+PLAY_SECONDS = ARGS.seconds
 REPEATS = 3         # the game and the bare program take turns; medians are kept
 STARTS = 9          # short starts of each, in turns, for the start-up time
 IDLE_SECONDS = 5
@@ -83,11 +98,6 @@ def instructions(env, mode, n):
 
 # ---- Real runs.
 
-def cpu_ns(pid):
-    with open("/proc/%d/schedstat" % pid) as f:
-        return int(f.read().split()[0])
-
-
 def peak_kb(pid):
     with open("/proc/%d/status" % pid) as f:
         return int(re.search(r"VmHWM:\s+(\d+)", f.read()).group(1))
@@ -111,7 +121,7 @@ class Run:
         if self.proc.poll() is not None:
             self.stderr.seek(0)
             raise RuntimeError("%s ended early with status %s: %s"
-                               % (self.proc.args[0], self.proc.returncode, self.stderr.read().strip()))
+                               % (os.path.basename(self.proc.args[0]), self.proc.returncode, self.stderr.read().strip()))
 
     def wait_for_stage(self, n, timeout=30):
         """Waits for the pad to tell of stage n: the pause, or a wait after play."""
@@ -142,17 +152,21 @@ class Run:
             return [int(line) for line in f]
 
 
-def play(program, env, seconds):
+def play(program, env, seconds, xserver=None):
+    """`xserver`, an X server's process, is measured over the same stretch:
+    what a program draws through X costs there too."""
     run = Run(program, env, pad="play")
     # CPU is counted over steady play, from two seconds in: start-up is
     # measured on its own.
     time.sleep(2)
     run.alive_or_fail()
     cpu0, wall0 = cpu_ns(run.proc.pid), time.monotonic_ns()
+    x0 = cpu_ns(xserver.pid) if xserver else 0
     time.sleep(seconds)
     run.alive_or_fail()
     cpu = cpu_ns(run.proc.pid) - cpu0
     wall = time.monotonic_ns() - wall0
+    x = cpu_ns(xserver.pid) - x0 if xserver else 0
     peak = peak_kb(run.proc.pid)
     run.stop()
     stamps = run.stamps()
@@ -164,6 +178,7 @@ def play(program, env, seconds):
     intervals = [b - a for a, b in zip(deadlines, deadlines[1:])]
     return {
         "cpu_per_minute": cpu / wall * 60,
+        "xserver_cpu_per_minute": x / wall * 60,
         "pace": pace,
         "min_interval_ms": min(intervals) if intervals else float("nan"),
         "peak_kb": peak,
@@ -311,19 +326,21 @@ DESKTOP_SETTINGS = [
 ]
 
 
-def compat_settings(display, settings=None, where="under Xvfb"):
-    lines = ["| sdl12-compat %s with | CPU per minute: game / bare | pace: game / bare |" % where,
-             "|---|---|---|"]
+def compat_settings(xvfb, display, settings=None, where="under Xvfb"):
+    lines = ["| sdl12-compat %s with | CPU per minute: game / bare | the X server's, meanwhile |"
+             " pace: game / bare |" % where,
+             "|---|---|---|---|"]
     for name, extra in settings or COMPAT_SETTINGS:
         print("bench: sdl12-compat with %s ..." % name, file=sys.stderr)
         env = environment(RUNTIMES["sdl12-compat"], "x11", display, extra)
         try:
-            game, bare = play(GAME, env, PLAY_SECONDS), play(BARE, env, PLAY_SECONDS)
+            game, bare = play(GAME, env, PLAY_SECONDS, xvfb), play(BARE, env, PLAY_SECONDS, xvfb)
         except RuntimeError as e:
-            lines.append("| %s | failed: %s | |" % (name, e))
+            lines.append("| %s | failed: %s | | |" % (name, e))
             continue
-        lines.append("| %s | %.2f s / %.2f s | %.2f / %.2f |" % (
-            name, game["cpu_per_minute"], bare["cpu_per_minute"], game["pace"], bare["pace"]))
+        lines.append("| %s | %.2f s / %.2f s | %.2f s / %.2f s | %.2f / %.2f |" % (
+            name, game["cpu_per_minute"], bare["cpu_per_minute"],
+            game["xserver_cpu_per_minute"], bare["xserver_cpu_per_minute"], game["pace"], bare["pace"]))
     return "\n".join(lines)
 
 
@@ -335,7 +352,7 @@ def desktop_settings():
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1)
     try:
-        return compat_settings(display, DESKTOP_SETTINGS, "on a 1920x1080 Xvfb screen with openbox")
+        return compat_settings(xvfb, display, DESKTOP_SETTINGS, "on a 1920x1080 Xvfb screen with openbox")
     finally:
         wm.terminate()
         wm.wait()
@@ -343,12 +360,24 @@ def desktop_settings():
         xvfb.wait()
 
 
-def write_document(measured, settings, desktop):
+def web_table():
+    import web
+    print("bench: the page and the bare page in Chromium ...", file=sys.stderr)
+    got = web.measure(os.path.join(BUILD, "web-game"), os.path.join(BUILD, "web-bare"),
+                      PLAY_SECONDS, REPEATS, STARTS)
+    version = subprocess.run(["chromium", "--version"], capture_output=True, text=True).stdout.strip()
+    return ("Measured %s, %.0f s of play for each run; each figure is the median of %d runs, "
+            "or of %d loads for the start-up, taking turns with the bare page's.\n\n"
+            % (datetime.date.today().isoformat(), PLAY_SECONDS, REPEATS, 2 * STARTS)
+            + web.table(got, version))
+
+
+def write_document(sections):
     """Replaces the measured parts of docs/performance.md, keeping its prose."""
     path = os.path.join(ROOT, "docs", "performance.md")
     with open(path) as f:
         text = f.read()
-    for name, body in (("measured", measured), ("compat-settings", settings), ("desktop-settings", desktop)):
+    for name, body in sections.items():
         begin, end = "<!-- %s: begin -->" % name, "<!-- %s: end -->" % name
         start, stop = text.index(begin) + len(begin), text.index(end)
         text = text[:start] + "\n" + body + "\n" + text[stop:]
@@ -357,22 +386,33 @@ def write_document(measured, settings, desktop):
 
 
 def main():
+    parts = ARGS.only.split(",")
+    unknown = set(parts) - set(PARTS)
+    if unknown:
+        sys.exit("bench: no such part: %s (the parts: %s)" % (", ".join(sorted(unknown)), ", ".join(PARTS)))
     for path in (GAME, BARE, COUNT, PAD):
         if not os.path.exists(path):
             sys.exit("bench: %s is missing; run bench/run.sh" % path)
-    xvfb, display = start_xvfb()
-    try:
-        rows = measure_all(display)
-        text = header_line() + "\n" + table(rows)
-        print(text + "\n", flush=True)
-        settings = compat_settings(display)
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-    print(settings)
-    desktop = desktop_settings()
-    print(desktop)
-    write_document(text, settings, desktop)
+    sections = {}
+    if "measured" in parts or "compat-settings" in parts:
+        xvfb, display = start_xvfb()
+        try:
+            if "measured" in parts:
+                sections["measured"] = header_line() + "\n" + table(measure_all(display))
+                print(sections["measured"] + "\n", flush=True)
+            if "compat-settings" in parts:
+                sections["compat-settings"] = compat_settings(xvfb, display)
+                print(sections["compat-settings"] + "\n", flush=True)
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+    if "desktop-settings" in parts:
+        sections["desktop-settings"] = desktop_settings()
+        print(sections["desktop-settings"] + "\n", flush=True)
+    if "web" in parts:
+        sections["web"] = web_table()
+        print(sections["web"] + "\n", flush=True)
+    write_document(sections)
 
 
 def header_line():
