@@ -12,7 +12,8 @@
 
 // The handheld's buttons the pad can hold, in the order a press of several
 // at once is told.
-static const int BUTTONS[6] = { BTN_UP, BTN_LEFT, BTN_DOWN, BTN_RIGHT, BTN_START, BTN_SELECT };
+static const int BUTTONS[] = { BTN_UP, BTN_LEFT, BTN_DOWN, BTN_RIGHT, BTN_START, BTN_SELECT };
+static const int BUTTON_COUNT = sizeof BUTTONS / sizeof BUTTONS[0];
 
 // The buttons held when the input layer last looked, a bit each.
 static int held_at_last_look;
@@ -49,7 +50,7 @@ int pad_held(int button)
 static int newly_held(void)
 {
     int held = 0;
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < BUTTON_COUNT; i++) {
         held |= pad_held(BUTTONS[i]) << i;
     }
     int newly = held & ~held_at_last_look;
@@ -61,7 +62,7 @@ static int newly_held(void)
 // had gone down; 0 when there is none.
 static int press_first(int newly, SDL_Event *event)
 {
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < BUTTON_COUNT; i++) {
         if (newly & 1 << i) {
             as_button_down(event, BUTTONS[i]);
             return 1;

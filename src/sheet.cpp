@@ -119,16 +119,15 @@ static int plain_mask(Uint32 mask, Uint32 bpp)
     return mask == 0 && bits <= 8;
 }
 
-// Both runtimes take red, green and blue from the masks; sdl12-compat also
-// takes alpha from a header of 56 bytes or more.  Channels that overlap, or
-// are wider than a byte, they would each read their own way.
-static int plain_masks(const Uint8 *head, const struct sheet_layout *l)
+// The game reads each channel itself, as one run of at most 8 bits.  Masks
+// that overlap, alpha's among them (in a header of 56 bytes or more), say
+// nothing clear about a pixel's colour.
+static int plain_masks(const struct sheet_layout *l, Uint32 alpha)
 {
-    Uint32 r = le32(head + MASKS_AT), g = le32(head + MASKS_AT + 4), b = le32(head + MASKS_AT + 8);
-    Uint32 a = l->header >= 56 ? le32(head + MASKS_END) : 0;
+    Uint32 r = l->masks[0], g = l->masks[1], b = l->masks[2];
     return plain_mask(r, l->bpp) && plain_mask(g, l->bpp) && plain_mask(b, l->bpp)
-        && (a == 0 || plain_mask(a, l->bpp)) && !(r & g) && !(r & b) && !(g & b)
-        && !(a & (r | g | b));
+        && (alpha == 0 || plain_mask(alpha, l->bpp)) && !(r & g) && !(r & b) && !(g & b)
+        && !(alpha & (r | g | b));
 }
 
 // Reads the header, and says whether SDL may be given the sheet: a BMP of a
@@ -214,11 +213,11 @@ static int check_sheet(SDL_RWops *stream, struct sheet_layout *l, char *why)
         if (have < MASKS_END) {
             return refuse(why, "it ends inside its colour masks");
         }
-        if (!plain_masks(head, l)) {
-            return refuse(why, "its colour masks are not separate channels of at most 8 bits");
-        }
         for (int i = 0; i < 3; i++) {
             l->masks[i] = le32(head + MASKS_AT + 4 * i);
+        }
+        if (!plain_masks(l, l->header >= 56 ? le32(head + MASKS_END) : 0)) {
+            return refuse(why, "its colour masks are not separate channels of at most 8 bits");
         }
     }
     if (l->offset < FILE_HEADER + l->header) {

@@ -16,7 +16,8 @@
 //   over a file of the page's in-memory file system or over memory.
 // - SDL_LoadBMP_RW.  Emscripten's decodes images through the browser and
 //   knows nothing of a stream; this one reads the BMPs the sheet check hands
-//   over (plain rows of 1 to 32 bits, with a palette or colour masks).
+//   over: plain rows of 1 to 32 bits, with a palette at 8 bits or fewer (the
+//   check rewrites every other kind into these).
 // - SDL_DisplayFormat, which Emscripten's SDL lacks: a copy.
 // - SDL_JoystickOpen.  A browser shows a gamepad to the page only once a
 //   button has been pressed on it, often after the game has started;
@@ -84,8 +85,10 @@ EM_JS(void, show_rect, (const void *pixels, int width, int height, int x, int y,
 
 extern "C" SDL_Surface *SDL_SetVideoMode(int width, int height, int, Uint32)
 {
-    SDL_FreeSurface(video_surface);
+    // SDL_FreeSurface keeps the screen: let go of it first.
+    SDL_Surface *old = video_surface;
     video_surface = NULL;
+    SDL_FreeSurface(old);
     video_surface = new_surface(width, height);
     if (video_surface) {
         size_canvas(width, height);
@@ -341,7 +344,7 @@ static int decode(const Uint8 *d, long size, int width, int rows, int top_down, 
     Uint32 compression = os2 ? 0 : le32(d + 30);
     Uint32 offset = le32(d + 10);
     Uint32 stride = ((Uint32)width * bpp + 31) / 32 * 4;
-    if (compression > 3 || offset > (Uint32)size || ((Uint32)size - offset) / stride < (Uint32)rows) {
+    if (compression != 0 || offset > (Uint32)size || ((Uint32)size - offset) / stride < (Uint32)rows) {
         return 0;
     }
     Uint32 masks[3] = { 0x7c00, 0x03e0, 0x001f };
@@ -349,11 +352,6 @@ static int decode(const Uint8 *d, long size, int width, int rows, int top_down, 
         masks[0] = 0xff0000;
         masks[1] = 0xff00;
         masks[2] = 0xff;
-    }
-    if (compression == 3) {
-        for (int i = 0; i < 3; i++) {
-            masks[i] = le32(d + 54 + 4 * i);
-        }
     }
     Uint32 colours = os2 ? 1u << bpp : le32(d + 46);
     Uint32 entry = os2 ? 3 : 4;
