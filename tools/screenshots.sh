@@ -20,7 +20,10 @@ cp "$shots/play.png" "$shots/score.png" docs/
 import sys
 from PIL import Image
 shots, docs = sys.argv[1:]
-for name, out, width in (("web-keys", "web", 640), ("web-touch-on-a-phone", "web-phone", 260)):
+# The page at the size a player sees it: the desktop's window as it is, the
+# phone at its CSS pixels, a third of its screen's.  Smaller, the field's
+# one-pixel edge fades into the black.
+for name, out, width in (("web-keys", "web", 1024), ("web-touch-on-a-phone", "web-phone", 390)):
     with Image.open("%s/%s.png" % (shots, name)) as im:
         im = im.convert("RGB")
         im.resize((width, round(im.height * width / im.width)), Image.LANCZOS).save(
