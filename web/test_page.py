@@ -231,22 +231,22 @@ def read_score(f):
 
 # ---- The page in Chromium.
 
-# The page's clock, from the moment the page creates the game, starts at
-# the given second, and runs on at its own pace.
+# The page's clock starts at the given second the moment the game's
+# WebAssembly is ready, just before its main() asks the time for its seed,
+# and runs on at its own pace.  (Counted from when the page asks for the
+# game, fetching and compiling it on a busy machine took the clock past the
+# next second.)
 PIN_CLOCK = """
 (function () {
   const start = %d * 1000, real = Date.now.bind(Date);
   let began = real();
   Date.now = function () { return start + (real() - began); };
-  Object.defineProperty(window, "createSnarvel", {
-    configurable: true,
-    set: function (create) {
-      Object.defineProperty(window, "createSnarvel", {
-        configurable: true, writable: true,
-        value: function (module) { began = real(); return create(module); },
-      });
-    },
-  });
+  for (const name of ["instantiateStreaming", "instantiate"]) {
+    const instantiate = WebAssembly[name];
+    WebAssembly[name] = function () {
+      return instantiate.apply(this, arguments).then(function (ready) { began = real(); return ready; });
+    };
+  }
 })();
 """
 
