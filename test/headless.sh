@@ -14,8 +14,15 @@ work=$(mktemp -d)
 trap 'kill -9 $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$(realpath "$0")")/checks.sh"
 
-start_game() {  # start_game DIR: runs the game in DIR; sets pid
-    (cd "$1" && exec "${runner[@]}" "$game" 2>"$work/stderr") &
+# Each start writes to a file of its own, made empty before the game
+# starts: a check never reads what an earlier game said, nor a file the
+# game's own redirection has not yet emptied.
+starts=0
+start_game() {  # start_game DIR: runs the game in DIR; sets pid and err
+    starts=$((starts + 1))
+    err=$work/stderr.$starts
+    : >"$err"
+    (cd "$1" && exec "${runner[@]}" "$game" 2>>"$err") &
     pid=$!
 }
 
@@ -25,13 +32,13 @@ peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo
 # Waits up to $1 seconds for the game's first line on stderr.
 says_something_within() {
     local deadline=$((SECONDS + $1))
-    while [ ! -s "$work/stderr" ] && alive && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-    [ -s "$work/stderr" ]
+    while [ ! -s "$err" ] && alive && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+    [ -s "$err" ]
 }
 
-stderr_is_empty() { [ ! -s "$work/stderr" ]; }
-stderr_starts_with() { [ "$(head -c ${#1} "$work/stderr")" = "$1" ]; }
-one_stderr_line() { [ "$(wc -l <"$work/stderr")" -eq 1 ]; }
+stderr_is_empty() { [ ! -s "$err" ]; }
+stderr_starts_with() { [ "$(head -c ${#1} "$err")" = "$1" ]; }
+one_stderr_line() { [ "$(wc -l <"$err")" -eq 1 ]; }
 
 mkdir "$work/with-sheet" "$work/empty"
 cp "$sheet" "$work/with-sheet/"
@@ -73,7 +80,7 @@ for seed in enormous-65535x65535x32 enormous-30000x30000x24 just-bm header-cut-a
     peak=$(peak_kb)
     echo "   $seed: refused after $said ms; peak memory $peak kB, a normal start $normal_peak kB"
     check "... in one line, using the built-in digits" \
-        grep -qx "digits.bmp is not usable (.*); using the built-in digits" "$work/stderr"
+        grep -qx "digits.bmp is not usable (.*); using the built-in digits" "$err"
     check "... holding at most 16 MB more than a normal start" [ "$peak" -le $((normal_peak + 16384)) ]
     check "... and the game plays and hands over on quit" quits_with_status_0
 done

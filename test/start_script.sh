@@ -47,15 +47,22 @@ done
 
 # Runs the start script from an unrelated folder with no display of any
 # kind, plus the given settings; sets pid.
+# Each start has output files of its own, made before it runs: a check never
+# reads what an earlier start said.
+starts=0
 start_with() {
+    starts=$((starts + 1))
+    out=$work/stdout.$starts err=$work/stderr.$starts
+    : >"$out"
+    : >"$err"
     (cd "$work/elsewhere" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
         XDG_RUNTIME_DIR="$work/runtime" SNARVEL_DEVICES="$work/no-devices" SDL_AUDIODRIVER=dummy \
-        "$@" "$start" >"$work/stdout" 2>"$work/stderr") &
+        "$@" "$start" >>"$out" 2>>"$err") &
     pid=$!
 }
 says_no_display() {
-    [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q "^snarvel: no display to play on (" "$work/stderr" &&
-        [ ! -s "$work/stdout" ]
+    [ "$(wc -l <"$err")" -eq 1 ] && grep -q "^snarvel: no display to play on (" "$err" &&
+        [ ! -s "$out" ]
 }
 environ_has() { tr '\0' '\n' <"/proc/$pid/environ" | grep -qx "$1"; }
 plays_beside_its_sheet() { [ "$(readlink "/proc/$pid/cwd")" = "$data" ]; }
@@ -75,7 +82,7 @@ start_with
 check "with only a Wayland socket it ends within 5 s" ends_within 5
 if [ $compat = yes ]; then
     check "... sdl12-compat tried Wayland and said it could not start" \
-        grep -q "^Unable to initialise SDL: " "$work/stderr"
+        grep -q "^Unable to initialise SDL: " "$err"
 else
     check "... classic SDL, which has no Wayland, was not started" says_no_display
 fi
@@ -92,7 +99,7 @@ fi
 check "a driver the user names is kept" environ_has SDL_VIDEODRIVER=dummy
 check "... the picture is scaled sharply" environ_has SDL12COMPAT_SCALE_METHOD=nearest
 check "... the game plays in the folder of its digit sheet" plays_beside_its_sheet
-check "... and finds it there, with nothing to say" [ ! -s "$work/stderr" ]
+check "... and finds it there, with nothing to say" [ ! -s "$err" ]
 check "... and hands over on SIGTERM with status 0" quits_with_status_0
 
 # A real X server: X11 is chosen.
