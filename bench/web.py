@@ -4,11 +4,13 @@ layer, in the headless Chromium the page's test uses.
 
 Both pages get the same script before anything of theirs runs: it counts
 the one-pixel updates as they reach the canvas (the bare program makes one
-a step, as the game does), and steers in a long zig-zag, so that the game
-plays the whole time, with the arrow keys as a keyboard player does, or
-with a scripted standard gamepad, which the game then reads every frame;
-the bare program ignores both.  Python reads the clock and the processes'
-CPU only at the ends of a measured stretch, and the pages' counts after it.
+a step, as the game does), and, from the first of them, steers in a long
+zig-zag, so that the game plays the whole time, with the arrow keys as a
+keyboard player does, or with a scripted standard gamepad, which the game
+then reads every frame; the bare program ignores both.  Both pages wait for
+a key, or a pad's button, before they start their program, as a player's
+page does.  Python reads the clock and the processes' CPU only at the ends
+of a measured stretch, and the pages' counts after it.
 """
 import os
 import sys
@@ -24,7 +26,10 @@ HOOK = """
   window.benchStamps = stamps;
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, x, y, w, h) {
-    if (w === 1 && h === 1) stamps.push(performance.now());
+    if (w === 1 && h === 1) {
+      stamps.push(performance.now());
+      if (stamps.length === 1) setTimeout(turn, 3000);
+    }
     return put.apply(this, arguments);
   };
   // Right for a while, a step or two down, left for as long, down again...:
@@ -56,7 +61,6 @@ HOOK = """
       });
     });
   }
-  setTimeout(turn, 3000);
 })();
 """
 
@@ -64,10 +68,18 @@ HOOK = """
 class Browser:
     """One headless Chromium on a page, with the hook in place."""
 
-    def __init__(self, url, seed, controls="keys"):
-        self.page = test_page.Page(url, seed, controls, before=HOOK)
+    def __init__(self, site, seed, controls="keys"):
+        self.site = site
+        self.page = test_page.Page(site, seed, controls, before=HOOK)
         self.page.cdp("Network.enable", {})
         self.page.cdp("Network.setCacheDisabled", {"cacheDisabled": True})
+        self.begin()
+
+    def begin(self):
+        """The player's first key (or button), as soon as the page offers the game."""
+        if not self.page.ready():
+            raise RuntimeError("%s offered no game" % self.site.url)
+        self.page.begin()
 
     def pids(self, renderers_only):
         under = processes_under(self.page.driver.service.process.pid)
@@ -84,11 +96,11 @@ class Browser:
         self.page.quit()
 
 
-def play(url, seed, seconds, controls="keys"):
-    browser = Browser(url, seed, controls)
+def play(site, seed, seconds, controls="keys"):
+    browser = Browser(site, seed, controls)
     try:
         if browser.first_stamp() is None:
-            raise RuntimeError("%s drew nothing" % url)
+            raise RuntimeError("%s drew nothing" % site.url)
         # From two seconds in, as on the desktop: start-up is measured on its own.
         time.sleep(2)
         renderers, everything = browser.pids(True), browser.pids(False)
@@ -107,19 +119,22 @@ def play(url, seed, seconds, controls="keys"):
     }
 
 
-def startups(url, seed, loads):
-    """From the page's navigation to its first one-pixel update, `loads`
-    times, each fetching the page's files afresh.  The first load, which
-    also wakes a newly started browser up, is left out."""
-    browser = Browser(url, seed)
+def startups(site, seed, loads):
+    """From the page's navigation to its first one-pixel update, the first
+    key pressed as soon as the page offers the game, `loads` times, each
+    fetching the page's files afresh.  The first load, which also wakes a
+    newly started browser up, is left out."""
+    browser = Browser(site, seed)
     times = []
     try:
-        for _ in range(loads + 1):
+        for n in range(loads + 1):
+            if n:
+                browser.page.driver.get(site.url)
+                browser.begin()
             first = browser.first_stamp()
             if first is None:
-                raise RuntimeError("%s drew nothing" % url)
+                raise RuntimeError("%s drew nothing" % site.url)
             times.append(first)
-            browser.page.driver.get(url)
     finally:
         browser.quit()
     return times[1:]
@@ -131,27 +146,29 @@ def median(values):
 
 
 def measure(game_site, bare_site, seconds, repeats, loads):
-    server_game, url_game = test_page.serve(game_site)
-    server_bare, url_bare = test_page.serve(bare_site)
+    game = test_page.Site(game_site)
+    bare = test_page.Site(bare_site)
     seed = test_page.seed_for(test_page.roomy)
     try:
-        runs = {"game": [], "bare": [], "game with a pad": []}
+        runs = {"game": [], "bare": [], "game with a pad": [], "bare with a pad": []}
         for _ in range(repeats):
-            runs["game"].append(play(url_game, seed, seconds))
-            runs["bare"].append(play(url_bare, seed, seconds))
-            runs["game with a pad"].append(play(url_game, seed, seconds, "pad"))
+            runs["game"].append(play(game, seed, seconds))
+            runs["bare"].append(play(bare, seed, seconds))
+            runs["game with a pad"].append(play(game, seed, seconds, "pad"))
+            runs["bare with a pad"].append(play(bare, seed, seconds, "pad"))
         starts = {"game": [], "bare": []}
         for _ in range(2):
-            starts["game"] += startups(url_game, seed, loads)
-            starts["bare"] += startups(url_bare, seed, loads)
+            starts["game"] += startups(game, seed, loads)
+            starts["bare"] += startups(bare, seed, loads)
     finally:
-        server_game.shutdown()
-        server_bare.shutdown()
+        game.shutdown()
+        bare.shutdown()
     got = {who: {key: median(r[key] for r in results) for key in results[0]} for who, results in runs.items()}
     for who in starts:
         got[who]["startup"] = median(starts[who])
-    got["game"]["renderer_with_a_pad"] = got["game with a pad"]["renderer_per_minute"]
-    got["bare"]["renderer_with_a_pad"] = got["bare"]["renderer_per_minute"]
+    for who in ("game", "bare"):
+        got[who]["renderer_with_a_pad"] = got[who + " with a pad"]["renderer_per_minute"]
+        got[who]["browser_with_a_pad"] = got[who + " with a pad"]["browser_per_minute"]
     return got
 
 
@@ -166,6 +183,9 @@ def table(got, version):
     row("CPU per minute of play, the whole browser", "browser_per_minute", "%.2f s / %.2f s")
     row("CPU per minute of play, the page's renderer, the game steered with a gamepad",
         "renderer_with_a_pad", "%.2f s / %.2f s")
+    row("CPU per minute of play, the whole browser, the game steered with a gamepad",
+        "browser_with_a_pad", "%.2f s / %.2f s")
     row("pace, steps a second", "pace", "%.2f / %.2f")
-    row("start-up, from the page's navigation to the first step on the canvas", "startup", "%.0f ms / %.0f ms")
+    row("start-up, from the page's navigation to the first step on the canvas, the first key pressed "
+        "as soon as the page offers the game", "startup", "%.0f ms / %.0f ms")
     return "\n".join(lines)

@@ -11,11 +11,13 @@
 #
 # The game runs as on a desktop: its blocking play loop and SDL_Delay waits
 # as they are, through Emscripten's Asyncify; main ends in the hand-over,
-# whose exit the page takes as the end of the game.
+# whose exit the page takes as the end of the game.  The page loads the game
+# and starts its main when the player first presses something.
 #
 # Given SOURCEs, builds that program in the game's place, on the same page
 # and over the same SDL layer: the benchmark measures its bare SDL program
-# in a browser so.
+# in a browser so.  SNARVEL_WEB_SHEET=FILE puts another digit sheet in the
+# page's files in place of the shipped one (the page's test does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build-web}")
@@ -30,12 +32,16 @@ sdl=$(em-config EMSCRIPTEN_ROOT)/system/include/SDL
 if [ $# -eq 0 ]; then
     cmake -DINPUT=data/digits.bmp -DOUTPUT="$generated/digits_bmp.inc" -P cmake/embed.cmake
     set -- src/main.cpp src/draw.cpp src/game.cpp src/input.cpp src/sheet.cpp src/pad_gamepad.cpp \
-        web/keys_browser.cpp web/gamepad_browser.cpp --embed-file data/digits.bmp@/digits.bmp
+        web/keys_browser.cpp web/gamepad_browser.cpp --embed-file "${SNARVEL_WEB_SHEET:-data/digits.bmp}@/digits.bmp"
 fi
-emcc -std=c++98 -O2 -Wall -Wextra -Isrc -I"$sdl" -I"$generated" -include web/sdl_web.h \
-    "$@" web/sdl_web.cpp \
-    -sASYNCIFY -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=createSnarvel -sENVIRONMENT=web \
-    -sINCOMING_MODULE_JS_API=canvas,keyboardListeningElement,onExit,onAbort,print,printErr,locateFile \
+# The page's files (the digit sheet) are put in place by the runtime's
+# preRun, which must be let in with the rest of what the page gives it.
+emcc -std=c++98 -O2 -Wall -Wextra -Isrc -Ilayer -I"$sdl" -I"$generated" -include web/sdl_web.h \
+    "$@" web/sdl_web.cpp layer/surfaces.cpp layer/streams.cpp layer/bmp.cpp layer/events.cpp \
+    --pre-js web/layer.js \
+    -sASYNCIFY -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain \
+    -sMODULARIZE=1 -sEXPORT_NAME=createSnarvel -sENVIRONMENT=web \
+    -sINCOMING_MODULE_JS_API=canvas,onExit,onAbort,print,printErr,locateFile,preRun \
     -o "$out/snarvel.js"
 cp web/index.html web/page.css web/page.js "$out/"
 /usr/bin/python3 tools/make-icon.py "$out/icon.png" 64

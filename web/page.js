@@ -1,120 +1,411 @@
-// Snarvel's page.  It starts the game at once, with the keyboard's focus
-// taken, fits the field to the window, gives a touch screen a d-pad and
-// Start and Select that hold the game's buttons while touched, and, when
-// the game hands over (its last wait, or Escape), says so and offers
-// another game.  It asks the network for nothing but its own files, and
-// keeps nothing: no cookies, no storage.
+// Snarvel's page.  It loads the game and waits for the player: the game
+// starts at the first key, tap or pad button, and so does every game after
+// it.  While the page is out of sight (another tab in front, the window
+// not focused, the page frozen) it holds the game where it is, with its
+// clock stopped, and waits again when the player comes back.  It passes on
+// to the game the keys pressed on the page, never their auto-repeats, and
+// stops the browser's own action only for the keys the game uses, while
+// it uses them.  It fits the field to the window, gives a touch screen a
+// d-pad that follows the thumb and Pause and End buttons, and says what is
+// going on in a line below the field, never over it.  It asks the network
+// for nothing but its own files, and keeps nothing: no cookies, no storage.
 "use strict";
 
 (function () {
   const FIELD_W = 320;
   const FIELD_H = 240;
+  const stage = document.getElementById("stage");
   const fieldBox = document.getElementById("field");
   const message = document.getElementById("message");
+  // The keys the game uses: the arrows, Space, Return (and Enter), Escape.
+  const GAME_KEYS = new Set([37, 38, 39, 40, 32, 13, 27]);
+  // Keys that never start or resume a game: on their own they are the
+  // browser's or the system's.
+  const NOT_TO_PLAY = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Super", "Hyper",
+    "Fn", "FnLock", "CapsLock", "NumLock", "ScrollLock", "Symbol", "SymbolLock", "Tab", "ContextMenu",
+    "Dead", "Unidentified", "Process"]);
+  // How often the page looks at the pads while it waits for the player.
+  const PAD_LOOK_MS = 50;
+
+  // "loading", "ready" (waiting to start), "playing", "away" (held while
+  // the player looked away), "over", or "failed".
+  let state = "loading";
+  let game = null;            // the game's Module; a new one for every game
+  let startWhenReady = false;
+  const keysDown = new Set(); // key codes passed on to the game as held
   let screenBox = null;
+  let canvas = null;
 
   // ---- The field, as large as the window lets it be, keeping its 4:3.
 
+  // The field and the line below it, centred together in the stage.
   function fit() {
     if (!screenBox) {
       return;
     }
-    const scale = Math.min(fieldBox.clientWidth / FIELD_W, fieldBox.clientHeight / FIELD_H);
+    const box = getComputedStyle(fieldBox);
+    const line = getComputedStyle(message);
+    const across = stage.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight);
+    const down = stage.clientHeight - parseFloat(box.paddingTop) - parseFloat(box.paddingBottom)
+      - message.offsetHeight - parseFloat(line.marginTop) - parseFloat(line.marginBottom);
+    const scale = Math.max(0, Math.min(across / FIELD_W, down / FIELD_H));
     screenBox.style.width = Math.floor(FIELD_W * scale) + "px";
     screenBox.style.height = Math.floor(FIELD_H * scale) + "px";
   }
 
-  // ---- What the page has to say: why the game cannot run, or that it is over.
+  // ---- The line below the field.
 
   function tell(text, offer) {
-    message.replaceChildren();
-    const words = document.createElement("p");
-    words.textContent = text;
-    message.appendChild(words);
+    message.replaceChildren(document.createTextNode(text));
     if (offer) {
       const again = document.createElement("button");
       again.type = "button";
       again.textContent = offer;
-      again.addEventListener("click", playAgain);
-      words.appendChild(document.createElement("br"));
-      words.appendChild(again);
+      again.addEventListener("click", proceed);
+      message.appendChild(document.createTextNode(" "));
+      message.appendChild(again);
     }
-    message.hidden = false;
+    fit();      // a message longer than the room kept for it takes from the field
   }
 
   function cannotRun(why) {
+    state = "failed";
     tell(why + " Snarvel cannot run here.");
-  }
-
-  // Another game: the page afresh, so that nothing of the last one stays.
-  function playAgain() {
-    location.reload();
-  }
-
-  function gameOver() {
-    document.body.classList.add("over");
-    tell("The game is over. Press a key, tap, or press a gamepad button to play again.", "Play again");
-    // A key or a tap anywhere; a gamepad's button, looked for each frame.
-    setTimeout(function () {
-      document.addEventListener("keydown", playAgain, { once: true });
-      message.addEventListener("pointerdown", playAgain, { once: true });
-      (function watchPads() {
-        const pads = navigator.getGamepads ? navigator.getGamepads() : [];
-        for (const pad of pads) {
-          if (pad && pad.buttons.some(function (b) { return b.pressed; })) {
-            playAgain();
-            return;
-          }
-        }
-        requestAnimationFrame(watchPads);
-      })();
-    }, 500);    // the key that ended the game is not taken for another
-  }
-
-  // ---- A touch screen's controls: each holds its key down while touched,
-  //      as a pad's button is held while pressed.
-
-  function sendKey(type, keyCode) {
-    const event = new KeyboardEvent(type, { bubbles: true, cancelable: true });
-    Object.defineProperty(event, "keyCode", { get: function () { return keyCode; } });
-    Object.defineProperty(event, "which", { get: function () { return keyCode; } });
-    document.dispatchEvent(event);
-  }
-
-  function touchControls() {
-    if (navigator.maxTouchPoints > 0 || "ontouchstart" in window) {
-      document.body.classList.add("touch");
-    }
-    for (const button of document.querySelectorAll("#touch button")) {
-      const keyCode = Number(button.dataset.key);
-      let held = false;
-      const press = function (event) {
-        event.preventDefault();
-        if (!held) {
-          held = true;
-          button.classList.add("held");
-          sendKey("keydown", keyCode);
-        }
-      };
-      const release = function (event) {
-        event.preventDefault();
-        if (held) {
-          held = false;
-          button.classList.remove("held");
-          sendKey("keyup", keyCode);
-        }
-      };
-      button.addEventListener("pointerdown", press);
-      button.addEventListener("pointerup", release);
-      button.addEventListener("pointercancel", release);
-      button.addEventListener("pointerleave", release);
-      button.addEventListener("contextmenu", function (event) { event.preventDefault(); });
-    }
   }
 
   // ---- The game.
 
+  // A game, loaded but not started: its main runs when the player says so.
+  function load() {
+    game = null;
+    const loading = createSnarvel({
+      canvas: canvas,
+      print: function () {},
+      printErr: function () {},
+      onExit: over,
+      onAbort: function () {
+        cannotRun("The game stopped with an error.");
+      },
+    });
+    loading.then(function (module) {
+      if (state === "failed") {
+        return;
+      }
+      game = module;
+      if (state === "loading") {
+        state = "ready";
+        tell("Press a key, tap, or press a pad button to play.");
+        watchPads();
+      }
+      if (startWhenReady) {
+        start();
+      }
+    }, function () {
+      cannotRun("This browser could not start the game's WebAssembly.");
+    });
+  }
+
   function start() {
+    startWhenReady = false;
+    state = "playing";
+    tell("");
+    // A focused button (Play again) would take Space or Return for itself.
+    if (document.activeElement instanceof HTMLButtonElement) {
+      document.activeElement.blur();
+    }
+    game.callMain([]);
+  }
+
+  // The game has handed over: its last wait, or Escape.
+  function over() {
+    state = "over";
+    keysDown.clear();
+    tell("The game is over. Press a key, tap, or press a pad button to play again.", "Play again");
+    load();
+    watchPads();
+  }
+
+  // Stops the game where it is, with every key it held let go.
+  function away() {
+    if (state !== "playing") {
+      return;
+    }
+    game.layer.hold();
+    for (const keyCode of keysDown) {
+      game.layer.key(false, keyCode);
+    }
+    keysDown.clear();
+    state = "away";
+    tell("Held while you were away. Press a key, tap, or press a pad button to go on.");
+    watchPads();
+  }
+
+  // The player's key, tap or button while the page waits for one.
+  function proceed() {
+    if (state === "loading" || (state === "over" && game === null)) {
+      startWhenReady = true;
+    } else if (state === "ready" || state === "over") {
+      start();
+    } else if (state === "away") {
+      state = "playing";
+      tell("");
+      game.layer.release();
+    }
+  }
+
+  function waiting() {
+    return state === "ready" || state === "away" || state === "over";
+  }
+
+  // ---- Keys.
+
+  function usesKey(event) {
+    return GAME_KEYS.has(event.keyCode) && !event.ctrlKey && !event.metaKey && !event.altKey;
+  }
+
+  function press(keyCode, down) {
+    if (down) {
+      keysDown.add(keyCode);
+    } else if (!keysDown.delete(keyCode)) {
+      return;
+    }
+    game.layer.key(down, keyCode);
+  }
+
+  document.addEventListener("keydown", function (event) {
+    document.body.classList.add("keys");
+    if (state === "playing") {
+      if (usesKey(event)) {
+        event.preventDefault();
+      }
+      // The browser's shortcuts stay the browser's; a held key's repeats
+      // would toggle the pause, or pass the score screen, at random.
+      if (!event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey) {
+        press(event.keyCode, true);
+      }
+    } else if (waiting() || state === "loading") {
+      if (!event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey
+          && !NOT_TO_PLAY.has(event.key) && !/^F\d+$/.test(event.key)) {
+        event.preventDefault();
+        proceed();
+      }
+    }
+  });
+
+  document.addEventListener("keyup", function (event) {
+    if (state === "playing" && keysDown.has(event.keyCode)) {
+      if (usesKey(event)) {
+        event.preventDefault();
+      }
+      press(event.keyCode, false);
+    }
+  });
+
+  // ---- Looking away, and coming back.
+
+  document.addEventListener("visibilitychange", function () {
+    if (document.hidden) {
+      away();
+    }
+  });
+  window.addEventListener("blur", away);
+  document.addEventListener("freeze", away);
+
+  // ---- Pads, looked at only while the page waits for the player and
+  // shows, and only once a pad has been seen: during a game the game reads
+  // its pad itself, once a frame.
+
+  let padWatch = null;
+  let padsHeld = null;
+
+  function padButtonsHeld() {
+    const held = new Set();
+    for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
+      if (pad) {
+        pad.buttons.forEach(function (b, i) {
+          if (b.pressed) {
+            held.add(pad.index + ":" + i);
+          }
+        });
+      }
+    }
+    return held;
+  }
+
+  function anyPad() {
+    for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
+      if (pad) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  function watchPads() {
+    if (padWatch !== null || !waiting() || document.hidden || !anyPad()) {
+      return;
+    }
+    // A button held when the wait began (the one that ended the game) does
+    // not count until it has been let go.
+    padsHeld = padButtonsHeld();
+    padWatch = setInterval(function () {
+      const held = padButtonsHeld();
+      let pressed = false;
+      for (const b of held) {
+        pressed = pressed || !padsHeld.has(b);
+      }
+      padsHeld = held;
+      if (pressed && waiting()) {
+        proceed();
+      }
+      if (!waiting() || document.hidden || !anyPad()) {
+        clearInterval(padWatch);
+        padWatch = null;
+      }
+    }, PAD_LOOK_MS);
+  }
+
+  // A browser shows a pad to the page only once one of its buttons is
+  // pressed: that press is the player's.
+  window.addEventListener("gamepadconnected", function () {
+    if (waiting()) {
+      proceed();
+    }
+    watchPads();
+  });
+  document.addEventListener("visibilitychange", watchPads);
+
+  // ---- Taps and clicks: while the page waits, anywhere plays.
+
+  document.addEventListener("pointerdown", function (event) {
+    if (waiting() || state === "loading") {
+      if (event.target.closest("button") === null || event.target.closest("#touch") !== null) {
+        event.preventDefault();
+        proceed();
+      }
+    }
+  });
+
+  // ---- A touch screen's controls, for the game only while it plays.
+
+  function touchControls() {
+    if (navigator.maxTouchPoints > 0 || matchMedia("(any-pointer: coarse)").matches) {
+      document.body.classList.add("touch");
+    }
+    if (matchMedia("(any-pointer: fine)").matches || !document.body.classList.contains("touch")) {
+      document.body.classList.add("keys");
+    }
+
+    // The d-pad is one control: the direction is where the thumb is,
+    // from its middle, and follows the thumb as it rolls.
+    const dpad = document.getElementById("dpad");
+    let dpadPointer = null;
+    let dpadKey = null;
+    function aim(keyCode) {
+      if (keyCode === dpadKey) {
+        return;
+      }
+      if (dpadKey !== null) {
+        dpad.querySelector("[data-key='" + dpadKey + "']").classList.remove("held");
+        press(dpadKey, false);
+      }
+      dpadKey = keyCode;
+      if (keyCode !== null) {
+        dpad.querySelector("[data-key='" + keyCode + "']").classList.add("held");
+        press(keyCode, true);
+      }
+    }
+    function direction(event) {
+      const r = dpad.getBoundingClientRect();
+      const dx = event.clientX - (r.left + r.width / 2), dy = event.clientY - (r.top + r.height / 2);
+      if (Math.hypot(dx, dy) < r.width * 0.12) {
+        return dpadKey;     // the middle keeps what is held
+      }
+      if (Math.abs(dx) > Math.abs(dy)) {
+        return dx < 0 ? 37 : 39;
+      }
+      return dy < 0 ? 38 : 40;
+    }
+    dpad.addEventListener("pointerdown", function (event) {
+      event.preventDefault();
+      if (state !== "playing" || dpadPointer !== null) {
+        return;
+      }
+      dpadPointer = event.pointerId;
+      dpad.setPointerCapture(event.pointerId);
+      aim(direction(event));
+    });
+    dpad.addEventListener("pointermove", function (event) {
+      if (event.pointerId === dpadPointer && state === "playing") {
+        aim(direction(event));
+      }
+    });
+    function letGo(event) {
+      if (event.pointerId === dpadPointer) {
+        dpadPointer = null;
+        if (state === "playing") {
+          aim(null);
+        }
+        dpadKey = null;
+        for (const arrow of dpad.querySelectorAll(".held")) {
+          arrow.classList.remove("held");
+        }
+      }
+    }
+    dpad.addEventListener("pointerup", letGo);
+    dpad.addEventListener("pointercancel", letGo);
+
+    // Pause and End hold their key while touched, as a pad's button is held.
+    for (const button of document.querySelectorAll("#menu button")) {
+      const keyCode = Number(button.dataset.key);
+      let held = false;
+      const down = function (event) {
+        event.preventDefault();
+        if (state === "playing" && !held) {
+          held = true;
+          button.classList.add("held");
+          press(keyCode, true);
+        }
+      };
+      const up = function (event) {
+        event.preventDefault();
+        if (held) {
+          held = false;
+          button.classList.remove("held");
+          if (state === "playing") {
+            press(keyCode, false);
+          }
+        }
+      };
+      button.addEventListener("pointerdown", down);
+      button.addEventListener("pointerup", up);
+      button.addEventListener("pointercancel", up);
+      button.addEventListener("pointerleave", up);
+    }
+    for (const control of document.querySelectorAll("#touch, #touch *")) {
+      control.addEventListener("contextmenu", function (event) { event.preventDefault(); });
+    }
+  }
+
+  // ---- The page.
+
+  function begin() {
+    screenBox = document.createElement("div");
+    screenBox.id = "screen";
+    canvas = document.createElement("canvas");
+    canvas.width = FIELD_W;
+    canvas.height = FIELD_H;
+    canvas.tabIndex = 0;
+    canvas.setAttribute("role", "img");
+    canvas.setAttribute("aria-label", "Snarvel's playing field");
+    canvas.addEventListener("contextmenu", function (event) { event.preventDefault(); });
+    // The game writes a few pixels at a time and readers (the tests, a screenshot) read the
+    // whole canvas back: a canvas kept in memory does both without a trip through the GPU.
+    canvas.getContext("2d", { willReadFrequently: true });
+    screenBox.appendChild(canvas);
+    fieldBox.appendChild(screenBox);
+    fit();
+
     if (location.protocol === "file:") {
       cannotRun("This page was opened as a file, and browsers do not load a game's WebAssembly from a file: serve the folder (web/serve.sh does) and open its address.");
       return;
@@ -123,43 +414,16 @@
       cannotRun("This browser does not run WebAssembly.");
       return;
     }
-    screenBox = document.createElement("div");
-    screenBox.id = "screen";
-    const canvas = document.createElement("canvas");
-    canvas.width = FIELD_W;
-    canvas.height = FIELD_H;
-    canvas.tabIndex = 0;
-    canvas.addEventListener("contextmenu", function (event) { event.preventDefault(); });
-    // The game writes a few pixels at a time and readers (the tests, a screenshot) read the
-    // whole canvas back: a canvas kept in memory does both without a trip through the GPU.
-    canvas.getContext("2d", { willReadFrequently: true });
-    screenBox.appendChild(canvas);
-    fieldBox.appendChild(screenBox);
-    fit();
-    canvas.focus();
-
     const script = document.createElement("script");
     script.src = "snarvel.js";
     script.onerror = function () {
       cannotRun("The game's files could not be loaded.");
     };
-    script.onload = function () {
-      createSnarvel({
-        canvas: canvas,
-        print: function () {},
-        printErr: function () {},
-        onExit: gameOver,
-        onAbort: function () {
-          cannotRun("The game stopped with an error.");
-        },
-      }).catch(function () {
-        cannotRun("This browser could not start the game's WebAssembly.");
-      });
-    };
+    script.onload = load;
     document.body.appendChild(script);
   }
 
   window.addEventListener("resize", fit);
   touchControls();
-  start();
+  begin();
 })();

@@ -1,25 +1,29 @@
 #!/usr/bin/python3
-"""Plays the browser's Snarvel in a real, headless Chromium.
+"""Plays the browser's Snarvel in real browsers: headless Chromium, and
+WebKit, Safari's engine (WebKitGTK's MiniBrowser, driven by WebKitWebDriver,
+on a virtual X server).
 
-Usage: web/test_page.py SITE_DIR
+Usage: web/test_page.py SITE_DIR [ENGINE...]     (chromium, webkit; both)
 
-The page is served from SITE_DIR on 127.0.0.1 and driven through Selenium
-and the DevTools protocol: real key events, a scripted standard gamepad
-standing in for navigator.getGamepads, and touches on the on-screen
-controls of a phone-sized page.  The field is read from the game's canvas
-with getImageData and checked as the desktop's X tests check the screen.
-
-The first game is pinned: the page's clock (time() reads Date.now) starts
-at a chosen second, and the game's random numbers are those of Emscripten's
-C library (musl's rand), worked out here.
+The page is served from SITE_DIR on 127.0.0.1 by a server that puts the
+test's own script before the page's: it pins the wall clock (the game's
+time(), which seeds its first game) to a chosen second, and gives the page a
+scripted standard gamepad in place of the browser's.  The page is driven
+with real key events: Chromium's through the DevTools protocol, which also
+gives touches on a phone-sized page, auto-repeated keys and a frozen page,
+and WebKit's through WebDriver's own actions.  The field is read from the
+game's canvas with getImageData and checked as the desktop's X tests check
+the screen.  The game's random numbers are those of Emscripten's C library
+(musl's rand), worked out here.
 
 SNARVEL_SCREENSHOTS=DIR keeps screenshots of the page, desktop and phone.
 Every check prints ok or FAILED; the last line counts them.
 """
-import base64
+import atexit
 import functools
 import http.server
 import os
+import signal
 import socketserver
 import struct
 import subprocess
@@ -27,20 +31,34 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
 from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.chrome.options import Options as ChromeOptions
+from selenium.webdriver.chrome.service import Service as ChromeService
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.webkitgtk.options import Options as WebKitOptions
 
 W, H = 320, 240
 LEFT, RIGHT, UP, DOWN = 0, 1, 2, 3
 STEP = [(-1, 0), (1, 0), (0, -1), (0, 1)]
 MARKER = ["#####", ".###.", "..#..", ".###.", "#####"]
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-KEYS = {"up": (38, "ArrowUp"), "down": (40, "ArrowDown"), "left": (37, "ArrowLeft"),
-        "right": (39, "ArrowRight"), "space": (32, " "), "return": (13, "Enter"), "escape": (27, "Escape")}
-# The standard gamepad's buttons for the same controls.
-PAD = {"up": 12, "down": 13, "left": 14, "right": 15, "space": 8, "return": 9}
+ENGINES = ("chromium", "webkit")
+MINIBROWSER = "/usr/lib/%s/webkit2gtk-4.1/MiniBrowser" % subprocess.run(
+    ["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], capture_output=True, text=True).stdout.strip()
+# A key: its code for the DevTools protocol, its `key` and `code`, and
+# WebDriver's name for it.
+KEYS = {"up": (38, "ArrowUp", "ArrowUp", Keys.ARROW_UP), "down": (40, "ArrowDown", "ArrowDown", Keys.ARROW_DOWN),
+        "left": (37, "ArrowLeft", "ArrowLeft", Keys.ARROW_LEFT),
+        "right": (39, "ArrowRight", "ArrowRight", Keys.ARROW_RIGHT),
+        "space": (32, " ", "Space", Keys.SPACE), "return": (13, "Enter", "Enter", Keys.ENTER),
+        "escape": (27, "Escape", "Escape", Keys.ESCAPE), "tab": (9, "Tab", "Tab", Keys.TAB),
+        "shift": (16, "Shift", "ShiftLeft", Keys.SHIFT), "s": (83, "s", "KeyS", "s")}
+# The standard gamepad's buttons for the same controls; "a" is its A (or
+# cross), which the game does not use.
+PAD = {"up": 12, "down": 13, "left": 14, "right": 15, "space": 8, "return": 9, "a": 0}
 TOUCH = {"up": ".up", "down": ".down", "left": ".left", "right": ".right",
          "space": "#menu button[data-key='32']", "return": "#menu button[data-key='13']"}
 
@@ -54,7 +72,7 @@ def check(name, ok, detail=""):
         print("ok: " + name, flush=True)
     else:
         failed += 1
-        print("FAILED: " + name + (" (" + detail + ")" if detail else ""), flush=True)
+        print("FAILED: " + name + (" (" + str(detail) + ")" if detail != "" else ""), flush=True)
     return ok
 
 
@@ -129,12 +147,10 @@ def on_course(g):
         and len(set(targets)) == 2
 
 
-def seed_for(suits, both=True, start=1767225600):
-    """A second whose game suits, and, with `both`, so does the next one's:
-    the clock is pinned at the moment the page creates the game, but a slow
-    machine could take a second to come to the game's time()."""
+def seed_for(suits, start=1767225600):
+    """A second whose first game suits."""
     t = start
-    while not (suits(first_game(t)) and (not both or suits(first_game(t + 1)))):
+    while not suits(first_game(t)):
         t += 1
     return t
 
@@ -158,8 +174,8 @@ class Field:
 
 
 def marker_at(f, cx, cy):
-    return all(f.at(cx - 2 + col, cy - 2 + row) == ("w" if MARKER[row][col] == "#" else "b")
-               for row in range(5) for col in range(5))
+    return f is not None and all(f.at(cx - 2 + col, cy - 2 + row) == ("w" if MARKER[row][col] == "#" else "b")
+                                 for row in range(5) for col in range(5))
 
 
 def step(p, d):
@@ -213,6 +229,8 @@ SHEET = sheet_cells()
 
 def read_score(f):
     """The number on a score screen, or -1 when the field is not one."""
+    if f is None:
+        return -1
     for length in range(1, 11):
         x0 = 160 - 4 * length
         value, ok = 0, True
@@ -229,40 +247,42 @@ def read_score(f):
     return -1
 
 
-# ---- The page in Chromium.
+# ---- What the test's server puts before the page's own script.
 
-# The page's clock starts at the given second the moment the game's
-# WebAssembly is ready, just before its main() asks the time for its seed,
-# and runs on at its own pace.  (Counted from when the page asks for the
-# game, fetching and compiling it on a busy machine took the clock past the
-# next second.)
+# The wall clock stands at the given second: the game reads it once, for
+# its seed.  The game's pace runs on the page's monotonic clock, which this
+# leaves alone.
 PIN_CLOCK = """
 (function () {
-  const start = %d * 1000, real = Date.now.bind(Date);
-  let began = real();
-  Date.now = function () { return start + (real() - began); };
-  for (const name of ["instantiateStreaming", "instantiate"]) {
-    const instantiate = WebAssembly[name];
-    WebAssembly[name] = function () {
-      return instantiate.apply(this, arguments).then(function (ready) { began = real(); return ready; });
-    };
-  }
+  const pinned = %d * 1000;
+  Date.now = function () { return pinned + (window.testClockStep || 0); };
 })();
 """
 
 # A standard gamepad the test holds the buttons of, in place of the
-# browser's own list of pads.
+# browser's own list of pads.  As a browser does, it shows the pad to the
+# page only once a button has been pressed on it, and says so then.
 FAKE_PAD = """
 (function () {
   const buttons = [];
   for (let i = 0; i < 17; i++) buttons.push({ pressed: false, touched: false, value: 0 });
   const pad = { id: "Snarvel's test pad", index: 0, connected: true, mapping: "standard",
                 axes: [0, 0, 0, 0], buttons: buttons, timestamp: 1 };
+  let shown = false;
   window.testPad = {
-    set: function (i, down) { buttons[i].pressed = down; buttons[i].value = down ? 1 : 0; pad.timestamp++; },
+    set: function (i, down) {
+      buttons[i].pressed = down; buttons[i].value = down ? 1 : 0; pad.timestamp++;
+      if (down && !shown) {
+        shown = true;
+        const event = new Event("gamepadconnected");
+        event.gamepad = pad;
+        window.dispatchEvent(event);
+      }
+    },
     axis: function (i, v) { pad.axes[i] = v; pad.timestamp++; },
+    unplug: function () { shown = false; },
   };
-  navigator.getGamepads = function () { return [pad]; };
+  navigator.getGamepads = function () { return shown ? [pad, null, null, null] : [null, null, null, null]; };
 })();
 """
 
@@ -279,41 +299,150 @@ return out.join('');
 """
 
 
-class Page:
-    """One Chromium on the page, with its first game pinned to `seed`."""
+READ_COLOURS = """
+const c = document.querySelector('#screen canvas');
+const d = c.getContext('2d').getImageData(0, 0, 320, 240).data;
+return arguments[0].map(([x, y]) => { const i = 4 * (y * 320 + x); return [d[i], d[i + 1], d[i + 2]]; });
+"""
 
-    def __init__(self, url, seed, controls="keys", phone=None, before=None):
-        options = Options()
-        for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                    "--disable-background-timer-throttling", "--window-size=1024,768"):
-            options.add_argument(arg)
-        self.profile = tempfile.TemporaryDirectory()
-        options.add_argument("--user-data-dir=" + self.profile.name)
-        options.binary_location = "/usr/bin/chromium"
-        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+def coloured_cell(d, top):
+    """The colour of the top or bottom half of digit d's cell on the
+    coloured sheet: no two alike, and never red and blue alike."""
+    return (30 + 20 * d, 200 - 15 * d if top else 90 + 10 * d, 250 - 11 * d if top else 5 + 7 * d)
+
+
+def coloured_sheet():
+    """An 80x12 24-bit BMP, rows bottom-up: digit d's cell in two colours,
+    its top half over its bottom half."""
+    rows = []
+    for y in range(11, -1, -1):
+        row = b"".join(bytes(reversed(coloured_cell(x // 8, y < 6))) for x in range(80))
+        rows.append(row + b"\0" * (-len(row) % 4))
+    pixels = b"".join(rows)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, 80, 12, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class HookingHandler(QuietHandler):
+    """Serves the site, with the test's script put before the page's own."""
+
+    def __init__(self, *args, site=None, **kwargs):
+        self.site = site
+        super().__init__(*args, directory=site.root, **kwargs)
+
+    def do_GET(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/test-hooks.js":
+            self.reply(self.site.hooks.encode(), "text/javascript")
+        elif path in ("/", "/index.html"):
+            with open(os.path.join(self.site.root, "index.html"), "rb") as f:
+                page = f.read()
+            page = page.replace(b'<script src="page.js">', b'<script src="test-hooks.js"></script><script src="page.js">')
+            self.reply(page, "text/html")
+        else:
+            super().do_GET()
+
+    def reply(self, body, kind):
+        self.send_response(200)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(body)
+
+
+class Site:
+    """SITE_DIR served on 127.0.0.1; `hooks` is the test's script for the next page."""
+
+    def __init__(self, root):
+        self.root = root
+        self.hooks = ""
+        handler = functools.partial(HookingHandler, site=self)
+        self.server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+        self.server.daemon_threads = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = "http://127.0.0.1:%d/index.html" % self.server.server_address[1]
+
+    def shutdown(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+# ---- WebKit's display: one virtual X server for the run.
+
+_display = None
+
+
+def x_display():
+    global _display
+    if _display is None:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                 "-noreset"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        number = xvfb.stdout.readline().decode().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        # Ended with SIGTERM: a server killed outright can leave its display's socket behind.
+        atexit.register(lambda: (xvfb.send_signal(signal.SIGTERM), xvfb.wait()))
+        _display = ":" + number
+    return _display
+
+
+# ---- The page in a browser.
+
+class Page:
+    """One browser on the page.  With a Site, its first game is pinned to
+    `seed` (None leaves the clock alone), and `controls` chooses how the
+    test plays: keys, a gamepad, or touches (Chromium only)."""
+
+    def __init__(self, site, seed=None, controls="keys", phone=None, before=None, engine="chromium"):
+        self.engine = engine
         self.controls = controls
-        if phone:
-            w, h = phone
-            self.cdp("Emulation.setDeviceMetricsOverride",
-                     {"width": w, "height": h, "deviceScaleFactor": 3, "mobile": True})
-            self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        if seed is not None:
-            self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": PIN_CLOCK % seed})
-        if controls == "pad":
-            self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_PAD})
-        if before:
-            self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": before})
         self.seed = seed
         self.game = None
+        self.profile = tempfile.TemporaryDirectory()
+        if isinstance(site, Site):
+            site.hooks = "".join([PIN_CLOCK % seed if seed is not None else "",
+                                  FAKE_PAD if controls == "pad" else "", before or ""])
+            url = site.url
+        else:
+            url = site
+        if engine == "webkit":
+            options = WebKitOptions()
+            options.binary_location = MINIBROWSER
+            options.add_argument("--automation")
+            os.environ["DISPLAY"] = x_display()
+            self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+        else:
+            options = ChromeOptions()
+            for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                        "--disable-background-timer-throttling", "--window-size=1024,768"):
+                options.add_argument(arg)
+            options.add_argument("--user-data-dir=" + self.profile.name)
+            options.binary_location = "/usr/bin/chromium"
+            self.driver = webdriver.Chrome(service=ChromeService("/usr/bin/chromedriver"), options=options)
+            if phone:
+                w, h = phone
+                self.cdp("Emulation.setDeviceMetricsOverride",
+                         {"width": w, "height": h, "deviceScaleFactor": 3, "mobile": True})
+                self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         self.driver.get(url)
 
     def cdp(self, command, args):
         return self.driver.execute_cdp_cmd(command, args)
 
     def quit(self):
-        self.driver.quit()
-        self.profile.cleanup()
+        try:
+            self.driver.quit()
+        finally:
+            self.profile.cleanup()
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -323,39 +452,47 @@ class Page:
         return Field(text) if text else None
 
     def message(self):
-        return self.js("const m = document.getElementById('message');"
-                       "return m.hidden ? '' : m.textContent;")
+        return self.js("return document.getElementById('message').textContent;")
+
+    # -- Keys, as each engine sends them.
+
+    def key(self, name, down, repeat=False):
+        code, key, where, webdriver_key = KEYS[name]
+        if self.engine == "webkit":
+            chain = ActionChains(self.driver)
+            (chain.key_down if down else chain.key_up)(webdriver_key)
+            chain.perform()
+        else:
+            event = {"type": "rawKeyDown" if down else "keyUp", "windowsVirtualKeyCode": code, "key": key,
+                     "code": where, "autoRepeat": repeat}
+            self.cdp("Input.dispatchKeyEvent", event)
 
     # -- Controls, pressed as the chosen kind: keys, a gamepad, or touches.
 
     def down(self, control):
-        if self.controls == "pad":
+        if self.controls == "pad" and control in PAD:
             self.js("testPad.set(arguments[0], true)", PAD[control])
         elif self.controls == "touch" and control in TOUCH:
-            x, y = self.centre(control)
-            self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+            self.touch("touchStart", *self.centre(TOUCH[control]))
         else:
-            code, key = KEYS[control]
-            self.cdp("Input.dispatchKeyEvent", {"type": "rawKeyDown", "windowsVirtualKeyCode": code,
-                                                "key": key, "code": key})
+            self.key(control, True)
 
     def up(self, control):
-        if self.controls == "pad":
+        if self.controls == "pad" and control in PAD:
             self.js("testPad.set(arguments[0], false)", PAD[control])
         elif self.controls == "touch" and control in TOUCH:
-            self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            self.touch("touchEnd")
         else:
-            code, key = KEYS[control]
-            self.cdp("Input.dispatchKeyEvent", {"type": "keyUp", "windowsVirtualKeyCode": code,
-                                                "key": key, "code": key})
+            self.key(control, False)
         time.sleep(0.06)    # a gap before the same control goes down again
 
     def down_together(self, *controls):
         if self.controls == "pad":
             self.js("for (const b of arguments[0]) testPad.set(b, true)", [PAD[c] for c in controls])
         elif self.controls == "touch":
+            # Two thumbs: one on the d-pad's arm, one on a button, or two arms at once.
             self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [
-                {"x": x, "y": y, "id": i} for i, (x, y) in enumerate(self.centre(c) for c in controls)]})
+                {"x": x, "y": y, "id": i} for i, (x, y) in enumerate(self.centre(TOUCH[c]) for c in controls)]})
         else:
             for c in controls:
                 self.down(c)
@@ -364,15 +501,19 @@ class Page:
         if self.controls == "pad":
             self.js("for (const b of arguments[0]) testPad.set(b, false)", [PAD[c] for c in controls])
         elif self.controls == "touch":
-            self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            self.touch("touchEnd")
         else:
             for c in controls:
                 self.up(c)
         time.sleep(0.06)
 
-    def centre(self, control):
+    def touch(self, kind, x=None, y=None):
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y}]
+        self.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def centre(self, selector):
         return self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
-                       "return [r.left + r.width / 2, r.top + r.height / 2];", TOUCH[control])
+                       "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
 
     def hold_until(self, control, cond, seconds=10):
         self.down(control)
@@ -387,17 +528,35 @@ class Page:
 
     # -- The game.
 
+    def ready(self):
+        """Waits for the page to offer a game."""
+        return wait_until(lambda: "to play" in self.message(), 20)
+
+    def begin(self):
+        """Starts a game as a player with these controls would: any key, a tap, a pad's button."""
+        if self.controls == "pad":
+            self.hold("a", 0.1)
+        elif self.controls == "touch":
+            x, y = self.centre("#screen")
+            self.touch("touchStart", x, y)
+            self.touch("touchEnd")
+        else:
+            self.hold("s", 0.1)
+
     def wait_for_play(self):
-        candidates = [first_game(self.seed), first_game(self.seed + 1)]
+        g = first_game(self.seed)
 
         def started():
             f = self.field()
-            for g in candidates:
-                if f and marker_at(f, *g["target"]) and f.at(*step(g["head"], g["direction"])) == "w":
-                    self.game = g
-                    return True
+            if f and marker_at(f, *g["target"]) and f.at(*step(g["head"], g["direction"])) == "w":
+                self.game = g
+                return True
             return False
         return wait_until(started, 20)
+
+    def start(self):
+        """Waits for the offer and starts the game, as `begin`; whether it plays."""
+        return self.ready() and (self.begin() or True) and self.wait_for_play()
 
     def trail_now(self):
         return trail(self.field(), self.game)
@@ -405,13 +564,19 @@ class Page:
     def heading(self, d):
         return last_heading(self.trail_now()) == d
 
-    def stays_still(self):
+    def stays_still(self, seconds=0.5):
         first = self.field()
-        for _ in range(5):
+        for _ in range(int(seconds / 0.1)):
             time.sleep(0.1)
             if self.field() != first:
                 return False
         return True
+
+    def pace(self, seconds=2):
+        """Steps a second over `seconds`, from the trail's growth."""
+        t0, n0 = time.monotonic(), len(self.trail_now())
+        time.sleep(seconds)
+        return (len(self.trail_now()) - n0) / (time.monotonic() - t0)
 
     def turn(self, control, d):
         return self.hold_until(control, lambda: self.heading(d))
@@ -429,32 +594,68 @@ class Page:
         self.hold_until("return", shown)
         return score[0]
 
+    def on_canvas(self, x, y):
+        """Whether the page shows the canvas, nothing over it, at the field's pixel (x, y)."""
+        return self.js("""
+            const c = document.querySelector('#screen canvas'), r = c.getBoundingClientRect();
+            const e = document.elementFromPoint(r.left + (arguments[0] + 0.5) * r.width / 320,
+                                                r.top + (arguments[1] + 0.5) * r.height / 240);
+            return e === c;""", x, y)
+
     def keep(self, name):
         where = os.environ.get("SNARVEL_SCREENSHOTS")
         if where:
             self.driver.save_screenshot(os.path.join(where, name + ".png"))
 
 
+def steady_pace(rate):
+    return 52 < rate < 72
+
+
 # ---- The scenarios.
 
-def play_a_whole_game(url, controls, phone=None):
+def waits_for_the_player(site, engine):
+    """Nothing moves before the player's first key; a lone modifier is not
+    one; the page keeps the browser's own keys; the pace after the start."""
+    where = engine + ": the first key"
+    page = Page(site, seed_for(roomy), engine=engine)
+    try:
+        check("%s: the page offers a game" % where, page.ready(), page.message())
+        page.hold("shift", 0.1)
+        time.sleep(6)
+        f = page.field()
+        check("%s: 6 s without a key, a lone Shift included: no step, the field black" % where,
+              f is not None and f.count("b") == W * H, "%d white" % (f.count("w") if f else -1))
+        check("%s: ... and the offer still there" % where, "to play" in page.message(), page.message())
+        page.begin()
+        check("%s: a key starts the game" % where, page.wait_for_play())
+        check("%s: ... and the offer gives way" % where, wait_until(lambda: page.message() == "", 2), page.message())
+        rate = page.pace()
+        check("%s: ... which then plays at two steps per 30 ms (%.1f a second)" % (where, rate), steady_pace(rate))
+        page.js("""window.testDefaults = {};
+                   window.addEventListener('keydown', function (e) { window.testDefaults[e.key] = e.defaultPrevented; });""")
+        page.hold("tab", 0.05)
+        page.hold("down", 0.1)
+        defaults = page.js("return window.testDefaults;")
+        check("%s: Tab keeps its own action while the game plays" % where, defaults.get("Tab") is False, defaults)
+        check("%s: ... and an arrow is the game's" % where, defaults.get("ArrowDown") is True, defaults)
+    finally:
+        page.quit()
+
+
+def play_a_whole_game(site, controls, engine="chromium", phone=None):
     """Start, a turn, a refused reversal, two held at once, pause and resume,
     the score, the hand-over offering a new game, and a second game."""
-    where = controls + (" on a phone" if phone else "")
-    page = Page(url, seed_for(roomy), controls, phone)
+    where = engine + ", " + controls + (" on a phone" if phone else "")
+    page = Page(site, seed_for(roomy), controls, phone, engine=engine)
     try:
-        if not check("%s: the game starts, marker and trail on a black field" % where, page.wait_for_play()):
+        if not check("%s: the game starts, marker and trail on a black field" % where, page.start()):
             return
         f = page.field()
         path = trail(f, page.game)
         check("%s: ... nothing but the marker and the trail" % where,
               f.count("w") == 17 + len(path) and f.count("x") == 0, "%d white" % f.count("w"))
         check("%s: ... the head's own first pixel unpainted" % where, f.at(*page.game["head"]) == "b")
-        if controls == "keys":
-            t0, n0 = time.monotonic(), len(path)
-            time.sleep(2)
-            rate = (len(page.trail_now()) - n0) / (time.monotonic() - t0)
-            check("keys: two steps per 30 ms, as on a desktop (%.1f a second)" % rate, 52 < rate < 72)
         check("%s: down turns the head" % where, page.turn("down", DOWN))
         length = len(page.trail_now())
         page.hold("up")
@@ -479,37 +680,37 @@ def play_a_whole_game(url, controls, phone=None):
         check("%s: Select again plays on" % where,
               page.hold_until("space", lambda: len(page.trail_now()) > length))
         field = page.pause()
-        page.keep("web-" + where.replace(" ", "-"))
+        page.keep("web-" + where.replace(", ", "-").replace(" ", "-"))
         frames = len(trail(field, page.game))
         score = page.score_after_start()
         check("%s: Start shows the score, the frames played (%d)" % (where, frames), score == frames, str(score))
         page.hold_until("return", lambda: "over" in page.message())
         check("%s: Start on the score screen ends the game, and the page offers another" % where,
-              "play again" in page.message())
-        time.sleep(0.6)     # the page does not take the key that ended the game for another
-        if controls == "touch":
-            page.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": 50, "y": 50}]})
-            page.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
-        elif controls == "pad":
-            page.hold("down", 0.3)
-        else:
-            page.hold("space", 0.1)
+              "play again" in page.message(), page.message())
+        length = len(str(score))
+        check("%s: ... below the field: the score's digits stay in sight" % where,
+              read_score(page.field()) == score
+              and all(page.on_canvas(160 - 4 * length + x, 114 + y) for x in range(0, 8 * length, 2)
+                      for y in (0, 6, 11)))
+        page.keep("web-over-" + where.replace(", ", "-").replace(" ", "-"))
         page.game = None
+        time.sleep(0.3)
+        page.begin()
         check("%s: ... and a second game plays" % where,
               page.wait_for_play() and wait_until(lambda: len(page.trail_now()) > 20))
     finally:
         page.quit()
 
 
-def reach_a_target(url):
-    page = Page(url, seed_for(on_course, both=False))
+def reach_a_target(site, engine):
+    where = engine + ": a target"
+    page = Page(site, seed_for(on_course), engine=engine)
     try:
-        check("a target: the game starts", page.wait_for_play())
+        check("%s: the game starts" % where, page.start())
         g = page.game
-        check("a target: ... in the second the page's clock was pinned to", g["seed"] == page.seed)
         states = list(run_straight(g, 250))
         after = states[-1][1]
-        check("a target: reached on the head's own course, the next marker where rand() puts it",
+        check("%s: reached on the head's own course, the next marker where rand() puts it" % where,
               wait_until(lambda: marker_at(page.field(), *after), 10))
         f = page.pause()
         white = {(x, y) for y in range(H) for x in range(W) if f.at(x, y) == "w"}
@@ -517,128 +718,324 @@ def reach_a_target(url):
         # 33x33 square round the target wiped, the new marker drawn, a
         # pixel a frame, and nothing else.
         frame = next((n for n, (w, _, _, _) in enumerate(states) if w == white), None)
-        check("a target: the field is exactly the game's after a frame past the target",
+        check("%s: the field is exactly the game's after a frame past the target" % where,
               frame is not None and states[frame][1] == after and f.count("x") == 0)
         score = page.score_after_start()
         want = states[frame][2] if frame is not None else -1
-        check("a target: the score is the frames played and 1000 (%d)" % score, score == want and score > 1000,
+        check("%s: the score is the frames played and 1000 (%d)" % (where, score), score == want and score > 1000,
               "want %d" % want)
     finally:
         page.quit()
 
 
-def frozen_tab(url):
-    """A tab the browser stops for a while, as it stops a hidden one, plays
-    on at the game's pace when it comes back: no burst of steps."""
-    page = Page(url, seed_for(roomy))
+def crash_and_wait(site, engine):
+    where = engine + ": a crash"
+    page = Page(site, seed_for(roomy), engine=engine)
     try:
-        check("a frozen tab: the game starts", page.wait_for_play())
-        page.cdp("Page.setWebLifecycleState", {"state": "frozen"})
-        time.sleep(0.2)
-        frozen = len(page.trail_now())
-        time.sleep(2)
-        before = len(page.trail_now())
-        check("a frozen tab: the game stands still while the tab is frozen", before == frozen)
-        page.cdp("Page.setWebLifecycleState", {"state": "active"})
-        t0 = time.monotonic()
-        time.sleep(0.5)
-        grown = len(page.trail_now()) - before
-        rate = grown / (time.monotonic() - t0)
-        check("a frozen tab: it then plays on at the game's pace, no faster (%.0f steps a second)" % rate,
-              rate < 80, "%d steps" % grown)
-    finally:
-        page.quit()
-
-
-def crash_and_wait(url):
-    page = Page(url, seed_for(roomy))
-    try:
-        check("a crash: the game starts", page.wait_for_play())
+        check("%s: the game starts" % where, page.start())
         wait_until(lambda: len(page.trail_now()) >= 80)
         page.turn("down", DOWN)
         page.turn("left", LEFT)
-        check("a crash: into the trail, the field stays as it was", page.hold_until("up", page.stays_still))
+        check("%s: into the trail, the field stays as it was" % where, page.hold_until("up", page.stays_still))
         field = page.field()
         time.sleep(0.5)
-        check("a crash: ... waiting, not showing the score", page.field() == field and page.message() == "")
-        check("a crash: Start then shows the score", page.score_after_start() >= 0)
+        check("%s: ... waiting, not showing the score" % where, page.field() == field and page.message() == "")
+        check("%s: Start then shows the score" % where, page.score_after_start() >= 0)
         page.hold_until("escape", lambda: "over" in page.message())
-        check("a crash: Escape on the score screen ends the game", "play again" in page.message())
+        check("%s: Escape on the score screen ends the game" % where, "play again" in page.message())
     finally:
         page.quit()
 
 
-def phone_layout(url):
+def looking_away(site, engine):
+    """Another tab in front for 2 s: the game stands still, and stays so on
+    return until the player presses something; then plays on at its pace."""
+    where = engine + ": another tab in front"
+    page = Page(site, seed_for(roomy), engine=engine)
+    try:
+        check("%s: the game starts" % where, page.start())
+        wait_until(lambda: len(page.trail_now()) >= 20)
+        ours = page.driver.current_window_handle
+        page.driver.switch_to.new_window("tab")
+        page.driver.get("about:blank")
+        time.sleep(2)
+        page.driver.close()
+        page.driver.switch_to.window(ours)
+        f = page.field()
+        length = len(trail(f, page.game))
+        time.sleep(1.5)
+        check("%s: no step while away, nor after coming back" % where, page.field() == f,
+              "%d steps" % (len(page.trail_now()) - length))
+        check("%s: ... and the page says how to go on" % where, "go on" in page.message(), page.message())
+        check("%s: ... the game is still on: it crashed into nothing" % where, read_score(f) < 0 and length >= 20)
+        page.begin()
+        check("%s: a key goes on" % where, wait_until(lambda: len(page.trail_now()) > length, 3))
+        rate = page.pace()
+        check("%s: ... at the game's pace, with no burst (%.1f steps a second)" % (where, rate), steady_pace(rate))
+    finally:
+        page.quit()
+
+
+def clock_stepped_back(site, engine):
+    """The system's clock set 3 s back mid-game: the game does not notice."""
+    where = engine + ": the wall clock set back"
+    page = Page(site, seed_for(roomy), engine=engine)
+    try:
+        check("%s: the game starts" % where, page.start())
+        wait_until(lambda: len(page.trail_now()) >= 10)
+        page.js("window.testClockStep = -3000;")
+        rate = page.pace()
+        check("%s: 3 s back, play goes on at its pace (%.1f steps a second)" % (where, rate), steady_pace(rate))
+    finally:
+        page.quit()
+
+
+def a_new_pad(site, engine):
+    """A pad the browser shows only at its first press, during a game: that
+    press, 0.1 s on the d-pad, turns the head."""
+    where = engine + ": a new pad"
+    page = Page(site, seed_for(roomy), "pad", engine=engine)
+    try:
+        page.controls = "keys"
+        check("%s: the game starts with a key" % where, page.start())
+        wait_until(lambda: len(page.trail_now()) >= 10)
+        page.controls = "pad"
+        page.hold("down", 0.1)
+        check("%s: its first press, 0.1 s of the d-pad, turns the head" % where,
+              wait_until(lambda: page.heading(DOWN), 2))
+        page.js("testPad.unplug()")
+        length = len(page.trail_now())
+        check("%s: unplugged mid-game, the game plays on" % where,
+              wait_until(lambda: len(page.trail_now()) > length + 20, 3) and page.heading(DOWN))
+    finally:
+        page.quit()
+
+
+def auto_repeat(site):
+    """A held key's auto-repeats never reach the game: Space pauses once and
+    stays paused; Return shows the score and does not pass it."""
+    where = "chromium: auto-repeat"
+    page = Page(site, seed_for(roomy))
+    try:
+        check("%s: the game starts" % where, page.start())
+        wait_until(lambda: len(page.trail_now()) >= 10)
+        page.key("space", True)
+        lengths = []
+        for _ in range(10):
+            time.sleep(0.04)
+            page.key("space", True, repeat=True)
+            lengths.append(len(page.trail_now()))
+        time.sleep(0.3)
+        lengths.append(len(page.trail_now()))
+        page.key("space", False)
+        time.sleep(0.5)
+        lengths.append(len(page.trail_now()))
+        check("%s: Space held with ten repeats pauses once, and the game stays paused" % where,
+              lengths[1:] == [lengths[1]] * (len(lengths) - 1), lengths)
+        page.key("return", True)
+        for _ in range(10):
+            time.sleep(0.04)
+            page.key("return", True, repeat=True)
+        time.sleep(0.3)
+        page.key("return", False)
+        time.sleep(0.5)
+        check("%s: Return held with ten repeats shows the score, and stays on it" % where,
+              read_score(page.field()) >= 0 and "over" not in page.message(), page.message())
+    finally:
+        page.quit()
+
+
+def rolling_touch(site):
+    """A thumb rolling from the d-pad's up to its left, never lifted, turns
+    the head up and then left."""
+    where = "chromium: a rolling thumb"
+    page = Page(site, seed_for(roomy), "touch", (390, 844))
+    try:
+        check("%s: the game starts" % where, page.start())
+        wait_until(lambda: len(page.trail_now()) >= 10)
+        page.touch("touchStart", *page.centre(".up"))
+        check("%s: up turns the head" % where, wait_until(lambda: page.heading(UP), 3))
+        wait_until(lambda: len(page.trail_now()) >= 25)
+        x, y = page.centre(".left")
+        page.touch("touchMove", x, y)
+        check("%s: rolled onto left, the same touch turns it left" % where, wait_until(lambda: page.heading(LEFT), 3))
+        page.touch("touchEnd")
+    finally:
+        page.quit()
+
+
+def frozen_page(site):
+    """A page the browser freezes, as it freezes a hidden one, stands still,
+    and waits for the player when it thaws."""
+    where = "chromium: a frozen page"
+    page = Page(site, seed_for(roomy))
+    try:
+        check("%s: the game starts" % where, page.start())
+        wait_until(lambda: len(page.trail_now()) >= 10)
+        page.cdp("Page.setWebLifecycleState", {"state": "frozen"})
+        time.sleep(2)
+        page.cdp("Page.setWebLifecycleState", {"state": "active"})
+        f = page.field()
+        length = len(trail(f, page.game))
+        time.sleep(1)
+        check("%s: thawed, it stays where it stopped" % where, page.field() == f)
+        check("%s: ... and says how to go on" % where, "go on" in page.message(), page.message())
+        page.begin()
+        check("%s: a key goes on" % where, wait_until(lambda: len(page.trail_now()) > length, 3))
+        rate = page.pace(1)
+        check("%s: ... at the game's pace, no faster (%.0f steps a second)" % (where, rate), steady_pace(rate))
+    finally:
+        page.quit()
+
+
+def resized(site):
+    """The window resized mid-game: the field follows, the game goes on."""
+    where = "chromium: a resize"
+    page = Page(site, seed_for(roomy))
+    try:
+        check("%s: the game starts" % where, page.start())
+        wait_until(lambda: len(page.trail_now()) >= 10)
+        page.driver.set_window_size(700, 600)
+        rate = page.pace()
+        box = page.js("const r = document.querySelector('#screen').getBoundingClientRect(); return [r.width, r.height];")
+        check("%s: the game plays on at its pace (%.1f steps a second)" % (where, rate),
+              steady_pace(rate) and page.message() == "")
+        check("%s: ... in a field fitted to the window, still 4:3" % where,
+              box[0] < 700 and abs(box[0] * 3 - box[1] * 4) <= 4, box)
+    finally:
+        page.quit()
+
+
+def a_coloured_sheet(site):
+    """The page built with a coloured digit sheet: the score screen shows
+    each digit's cell in the colours the file gives it."""
+    where = "chromium: a coloured sheet"
+    page = Page(site, seed_for(roomy))
+    try:
+        check("%s: the game starts" % where, page.start())
+        wait_until(lambda: len(page.trail_now()) >= 30)
+        frames = len(trail(page.pause(), page.game))
+        page.hold_until("return", lambda: page.field().count("w") > 300 * 200)
+        time.sleep(0.2)
+        text = str(frames)
+        x0 = 160 - 4 * len(text)
+        spots = [(x0 + 8 * i + 4, y) for i in range(len(text)) for y in (116, 123)]
+        want = [list(coloured_cell(int(c), top)) for c in text for top in (True, False)]
+        got = page.js(READ_COLOURS, spots)
+        check("%s: the score (%s) in the sheet's own colours, top and bottom of every cell" % (where, text),
+              got == want, "got %s, want %s" % (got, want))
+    finally:
+        page.quit()
+
+
+def phone_layout(site):
     for name, size in (("portrait", (390, 844)), ("landscape", (844, 390))):
-        page = Page(url, None, "touch", size)
+        page = Page(site, None, "touch", size)
         try:
-            wait_until(lambda: page.js("return !!document.querySelector('#screen canvas')"))
-            time.sleep(1)
+            page.ready()
             boxes = page.js("""
                 const box = e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+                const shown = e => e.getClientRects().length > 0;
                 return { field: box(document.querySelector('#screen')),
-                         buttons: [...document.querySelectorAll('#touch button')].map(box),
+                         controls: [document.querySelector('#dpad'), ...document.querySelectorAll('#menu button')].map(box),
+                         message: box(document.querySelector('#message')),
+                         labels: [...document.querySelectorAll('#menu button')].map(b => b.textContent),
+                         help: shown(document.querySelector('#touch-help')),
                          view: [window.innerWidth, window.innerHeight] };""")
             fx0, fy0, fx1, fy1 = boxes["field"]
             vw, vh = boxes["view"]
+            on_screen = lambda b: 0 <= b[0] and 0 <= b[1] and b[2] <= vw + 0.5 and b[3] <= vh + 0.5
+            apart = lambda b: b[2] <= fx0 or b[0] >= fx1 or b[3] <= fy0 or b[1] >= fy1
             check("phone, %s: the field keeps its 4:3" % name, abs((fx1 - fx0) * 3 - (fy1 - fy0) * 4) <= 4)
-            check("phone, %s: the field and the controls lie on the screen" % name,
-                  all(0 <= b[0] and 0 <= b[1] and b[2] <= vw + 0.5 and b[3] <= vh + 0.5
-                      for b in boxes["buttons"] + [boxes["field"]]))
-            check("phone, %s: no control covers the field" % name,
-                  all(b[2] <= fx0 or b[0] >= fx1 or b[3] <= fy0 or b[1] >= fy1 for b in boxes["buttons"]))
+            check("phone, %s: the field, the line below it and the controls lie on the screen" % name,
+                  all(on_screen(b) for b in boxes["controls"] + [boxes["field"], boxes["message"]]))
+            check("phone, %s: nothing covers the field" % name,
+                  all(apart(b) for b in boxes["controls"] + [boxes["message"]]))
             check("phone, %s: every control is a thumb's size (48 px or more)" % name,
-                  all(b[2] - b[0] >= 48 and b[3] - b[1] >= 48 for b in boxes["buttons"]))
+                  all(b[2] - b[0] >= 48 and b[3] - b[1] >= 48 for b in boxes["controls"]))
             check("phone, %s: the field takes most of what is left" % name,
                   (fx1 - fx0) >= 0.5 * vw or (fy1 - fy0) >= 0.5 * vh)
+            check("phone, %s: the buttons say what they do, and the help shows" % name,
+                  boxes["labels"] == ["Pause", "End"] and boxes["help"], boxes)
             page.keep("web-phone-" + name)
         finally:
             page.quit()
 
 
-def cannot_run(url, site):
-    page = Page(url, None, before="delete window.WebAssembly;")
+def the_page_itself(site, engine):
+    """What the page is before a game: a labelled field, zoom allowed."""
+    page = Page(site, None, engine=engine)
     try:
-        said = wait_until(page.message, 10)
+        page.ready()
+        got = page.js("""
+            const c = document.querySelector('#screen canvas');
+            return { role: c.getAttribute('role'), label: c.getAttribute('aria-label'),
+                     viewport: document.querySelector('meta[name=viewport]').content };""")
+        check("%s: the field has a role and a label" % engine, got["role"] == "img" and got["label"], got)
+        check("%s: the page may be zoomed" % engine, "user-scalable" not in got["viewport"], got)
+    finally:
+        page.quit()
+
+
+def cannot_run(site):
+    page = Page(site, None, before="delete window.WebAssembly;")
+    try:
+        said = wait_until(lambda: "cannot run" in page.message() and page.message(), 10)
         check("without WebAssembly the page says so", "does not run WebAssembly" in (said or ""), said)
     finally:
         page.quit()
-    page = Page("file://" + os.path.join(site, "index.html"), None)
+    page = Page(site, None, before="WebAssembly.instantiate = WebAssembly.instantiateStreaming ="
+                                   " function () { return Promise.reject(new Error('refused')); };")
     try:
-        said = wait_until(page.message, 10)
+        said = wait_until(lambda: "cannot run" in page.message() and page.message(), 10)
+        check("a game whose WebAssembly fails to start is said not to run", "cannot run" in (said or ""), said)
+    finally:
+        page.quit()
+    page = Page("file://" + os.path.join(site.root, "index.html"))
+    try:
+        said = wait_until(lambda: "cannot run" in page.message() and page.message(), 10)
         check("opened as a file the page says how to serve it", "serve the folder" in (said or ""), said)
     finally:
         page.quit()
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(site):
-    handler = functools.partial(QuietHandler, directory=site)
-    server = socketserver.TCPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server, "http://127.0.0.1:%d/index.html" % server.server_address[1]
-
-
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
-    site = os.path.abspath(sys.argv[1])
-    server, url = serve(site)
+    engines = sys.argv[2:] or ENGINES
+    site = Site(os.path.abspath(sys.argv[1]))
+    # The same page, built with a coloured sheet.
+    coloured_dir = tempfile.TemporaryDirectory()
+    with open(os.path.join(coloured_dir.name, "digits.bmp"), "wb") as f:
+        f.write(coloured_sheet())
+    subprocess.run(["bash", os.path.join(ROOT, "web", "build.sh"), os.path.join(coloured_dir.name, "site")],
+                   env=dict(os.environ, SNARVEL_WEB_SHEET=os.path.join(coloured_dir.name, "digits.bmp")),
+                   check=True, stdout=subprocess.DEVNULL)
+    coloured = Site(os.path.join(coloured_dir.name, "site"))
     try:
-        play_a_whole_game(url, "keys")
-        play_a_whole_game(url, "pad")
-        play_a_whole_game(url, "touch", (390, 844))
-        reach_a_target(url)
-        crash_and_wait(url)
-        frozen_tab(url)
-        phone_layout(url)
-        cannot_run(url, site)
+        for engine in engines:
+            waits_for_the_player(site, engine)
+            play_a_whole_game(site, "keys", engine)
+            play_a_whole_game(site, "pad", engine)
+            reach_a_target(site, engine)
+            crash_and_wait(site, engine)
+            looking_away(site, engine)
+            clock_stepped_back(site, engine)
+            a_new_pad(site, engine)
+            the_page_itself(site, engine)
+            if engine == "chromium":
+                play_a_whole_game(site, "touch", engine, (390, 844))
+                auto_repeat(site)
+                rolling_touch(site)
+                frozen_page(site)
+                resized(site)
+                phone_layout(site)
+                cannot_run(site)
+                a_coloured_sheet(coloured)
     finally:
-        server.shutdown()
+        site.shutdown()
+        coloured.shutdown()
+        coloured_dir.cleanup()
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)
 

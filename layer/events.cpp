@@ -1,0 +1,127 @@
+// SDL 1.2's event queue and key state, and joystick 0 as the platform last
+// saw its pad.  The queue holds what SDL 1.2's holds and drops what comes
+// when it is full; a key counts as held from the moment its key-down is
+// queued, as in SDL 1.2, not from when the game takes the event.
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "layer.h"
+
+// SDL 1.2's queue holds this many events.
+static const int QUEUE_SIZE = 128;
+// Keys are numbered below this on every platform.
+static const int KEY_COUNT = 2048;
+
+static SDL_Event queue[QUEUE_SIZE];
+static int queue_head;
+static int queue_length;
+static Uint8 key_state[KEY_COUNT];
+
+struct layer_pad layer_pad;
+
+void layer_push(const SDL_Event *event)
+{
+    if (queue_length < QUEUE_SIZE) {
+        queue[(queue_head + queue_length) % QUEUE_SIZE] = *event;
+        queue_length++;
+    }
+}
+
+void layer_key(int down, SDLKey key)
+{
+    if ((int)key >= 0 && (int)key < KEY_COUNT) {
+        key_state[key] = down ? 1 : 0;
+    }
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    layer_push(&event);
+}
+
+void layer_quit(void)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = SDL_QUIT;
+    layer_push(&event);
+}
+
+extern "C" int SDL_PollEvent(SDL_Event *event)
+{
+    platform_pump();
+    if (queue_length == 0) {
+        return 0;
+    }
+    if (event) {
+        *event = queue[queue_head];
+        queue_head = (queue_head + 1) % QUEUE_SIZE;
+        queue_length--;
+    }
+    return 1;
+}
+
+extern "C" Uint8 *SDL_GetKeyState(int *numkeys)
+{
+    if (numkeys) {
+        *numkeys = KEY_COUNT;
+    }
+    return key_state;
+}
+
+// ---- Joystick 0, which is there from the start: a pad may be plugged in,
+// or shown to the page, only later.
+
+extern "C" SDL_Joystick *SDL_JoystickOpen(int index)
+{
+    return index == 0 ? (SDL_Joystick *)&layer_pad : NULL;
+}
+
+extern "C" int SDL_JoystickNumButtons(SDL_Joystick *joystick)
+{
+    return joystick ? layer_pad.buttons : 0;
+}
+
+extern "C" int SDL_JoystickNumAxes(SDL_Joystick *joystick)
+{
+    return joystick ? layer_pad.axes : 0;
+}
+
+extern "C" int SDL_JoystickNumHats(SDL_Joystick *)
+{
+    return 0;
+}
+
+extern "C" Uint8 SDL_JoystickGetButton(SDL_Joystick *joystick, int button)
+{
+    return joystick && button >= 0 && button < layer_pad.buttons && (layer_pad.held >> button & 1);
+}
+
+extern "C" Sint16 SDL_JoystickGetAxis(SDL_Joystick *joystick, int axis)
+{
+    return joystick && axis >= 0 && axis < layer_pad.axes ? layer_pad.axis[axis] : 0;
+}
+
+extern "C" Uint8 SDL_JoystickGetHat(SDL_Joystick *, int)
+{
+    return SDL_HAT_CENTERED;
+}
+
+// ---- Errors.
+
+static char error[256];
+
+extern "C" void SDL_SetError(const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(error, sizeof error, fmt, args);
+    va_end(args);
+}
+
+extern "C" error_text SDL_GetError(void)
+{
+    return error;
+}

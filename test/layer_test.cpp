@@ -1,0 +1,338 @@
+// The SDL 1.2 layer that the browser's and the desktop's builds share
+// (layer/), with a platform of the test's own in place of theirs: it
+// records what would be shown, and is built once in each platform's order
+// of channels (LAYER_RGBA: the browser's canvas; else the desktop's
+// 0xRRGGBB).  What SDL 1.2 does is what the game counts on: fills and blits
+// clip on every side and write back what they drew, the screen shows only
+// what is updated, the queue keeps 128 events and a key is held from the
+// moment its key-down is queued, and a loaded BMP shows its own colours.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "bmp.h"
+#include "layer.h"
+
+#ifdef LAYER_RGBA
+const Uint32 PLATFORM_RMASK = 0x000000ff, PLATFORM_GMASK = 0x0000ff00, PLATFORM_BMASK = 0x00ff0000;
+const Uint32 PLATFORM_OPAQUE = 0xff000000;
+#else
+const Uint32 PLATFORM_RMASK = 0x00ff0000, PLATFORM_GMASK = 0x0000ff00, PLATFORM_BMASK = 0x000000ff;
+const Uint32 PLATFORM_OPAQUE = 0;
+#endif
+
+namespace {
+
+std::vector<SDL_Rect> shown;
+int pumps;
+
+}
+
+int platform_open_screen(int, int)
+{
+    return 1;
+}
+
+void platform_show(const SDL_Surface *, int x, int y, int w, int h)
+{
+    SDL_Rect r;
+    r.x = (Sint16)x;
+    r.y = (Sint16)y;
+    r.w = (Uint16)w;
+    r.h = (Uint16)h;
+    shown.push_back(r);
+}
+
+void platform_pump(void)
+{
+    pumps++;
+}
+
+namespace {
+
+const int W = 320, H = 240;
+
+Uint32 rgb(Uint32 pixel)
+{
+    Uint32 r = (pixel & PLATFORM_RMASK) / (PLATFORM_RMASK & -PLATFORM_RMASK);
+    Uint32 g = (pixel & PLATFORM_GMASK) / (PLATFORM_GMASK & -PLATFORM_GMASK);
+    Uint32 b = (pixel & PLATFORM_BMASK) / (PLATFORM_BMASK & -PLATFORM_BMASK);
+    return r << 16 | g << 8 | b;
+}
+
+Uint32 at(SDL_Surface *s, int x, int y)
+{
+    return ((Uint32 *)((Uint8 *)s->pixels + y * s->pitch))[x];
+}
+
+SDL_Rect rect(int x, int y, int w, int h)
+{
+    SDL_Rect r;
+    r.x = (Sint16)x;
+    r.y = (Sint16)y;
+    r.w = (Uint16)w;
+    r.h = (Uint16)h;
+    return r;
+}
+
+std::string str(const SDL_Rect &r)
+{
+    return "{" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + ","
+        + std::to_string(r.h) + "}";
+}
+
+class LayerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        screen = SDL_SetVideoMode(W, H, 0, 0);
+        ASSERT_TRUE(screen != NULL);
+        white = SDL_MapRGB(screen->format, 255, 255, 255);
+        SDL_FillRect(screen, NULL, white);
+        shown.clear();
+    }
+
+    // Pixels not `white`, as (x, y).
+    std::vector<std::pair<int, int> > marked()
+    {
+        std::vector<std::pair<int, int> > out;
+        for (int y = 0; y < H; y++) {
+            for (int x = 0; x < W; x++) {
+                if (at(screen, x, y) != white) {
+                    out.push_back(std::make_pair(x, y));
+                }
+            }
+        }
+        return out;
+    }
+
+    SDL_Surface *screen;
+    Uint32 white;
+};
+
+TEST_F(LayerTest, MapsColoursInThePlatformsOrderOfChannels)
+{
+    EXPECT_EQ(0x123456u, rgb(SDL_MapRGB(screen->format, 0x12, 0x34, 0x56)));
+    EXPECT_EQ(PLATFORM_OPAQUE, SDL_MapRGB(screen->format, 0, 0, 0));
+    EXPECT_EQ(4, screen->format->BytesPerPixel);
+    EXPECT_EQ(W * 4, screen->pitch);
+}
+
+// A square wiped round a target near an edge: only the part on the screen
+// changes, on the side it leaves as on the side it stays, and the square
+// comes back clipped.
+TEST_F(LayerTest, AFillClipsOnEverySideAndWritesBackWhatItFilled)
+{
+    struct case_ {
+        SDL_Rect in, out;
+    } cases[] = {
+        { rect(-13, 100, 33, 33), rect(0, 100, 20, 33) },     // a target at x 3
+        { rect(100, -13, 33, 33), rect(100, 0, 33, 20) },
+        { rect(-13, -13, 33, 33), rect(0, 0, 20, 20) },
+        { rect(300, 100, 33, 33), rect(300, 100, 20, 33) },
+        { rect(100, 220, 33, 33), rect(100, 220, 33, 20) },
+        { rect(320, 0, 5, 5), rect(320, 0, 0, 0) },           // nothing of it on the screen
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(str(c.in));
+        SDL_FillRect(screen, NULL, white);
+        SDL_Rect r = c.in;
+        SDL_FillRect(screen, &r, 0);
+        EXPECT_EQ(str(c.out), r.w ? str(r) : str(rect(c.out.x, c.out.y, 0, 0)));
+        std::vector<std::pair<int, int> > m = marked();
+        EXPECT_EQ((size_t)c.out.w * c.out.h, m.size());
+        for (const auto &p : m) {
+            ASSERT_TRUE(p.first >= c.out.x && p.first < c.out.x + c.out.w && p.second >= c.out.y
+                        && p.second < c.out.y + c.out.h)
+                << "filled (" << p.first << ", " << p.second << ")";
+        }
+    }
+}
+
+TEST_F(LayerTest, ABlitClipsSourceAndDestinationAndWritesBackWhereItLanded)
+{
+    SDL_Surface *sheet = layer_new_surface(16, 12);
+    ASSERT_TRUE(sheet != NULL);
+    for (int y = 0; y < 12; y++) {
+        for (int x = 0; x < 16; x++) {
+            ((Uint32 *)((Uint8 *)sheet->pixels + y * sheet->pitch))[x] = SDL_MapRGB(sheet->format, x, y, 7);
+        }
+    }
+    struct case_ {
+        SDL_Rect from, to, landed;
+        int first_x, first_y;   // the source pixel that lands first
+    } cases[] = {
+        { rect(8, 0, 8, 12), rect(156, 114, 8, 12), rect(156, 114, 8, 12), 8, 0 },
+        { rect(8, 0, 8, 12), rect(-3, -2, 8, 12), rect(0, 0, 5, 10), 11, 2 },
+        { rect(8, 0, 8, 12), rect(316, 235, 8, 12), rect(316, 235, 4, 5), 8, 0 },
+        { rect(12, 6, 8, 12), rect(10, 10, 8, 12), rect(10, 10, 4, 6), 12, 6 },   // the sheet ends first
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(str(c.from) + " to " + str(c.to));
+        SDL_FillRect(screen, NULL, white);
+        SDL_Rect from = c.from, to = c.to;
+        SDL_UpperBlit(sheet, &from, screen, &to);
+        EXPECT_EQ(str(c.landed), str(to));
+        EXPECT_EQ((size_t)c.landed.w * c.landed.h, marked().size());
+        EXPECT_EQ((Uint32)(c.first_x << 16 | c.first_y << 8 | 7), rgb(at(screen, c.landed.x, c.landed.y)));
+    }
+    SDL_FreeSurface(sheet);
+}
+
+TEST_F(LayerTest, AnUpdateShowsJustItsRectangleClippedToTheScreen)
+{
+    SDL_UpdateRect(screen, 10, 20, 1, 1);
+    SDL_UpdateRect(screen, 0, 0, 0, 0);
+    SDL_UpdateRect(screen, -5, 230, 20, 20);
+    SDL_UpdateRect(screen, 320, 0, 4, 4);
+    ASSERT_EQ(3u, shown.size());
+    EXPECT_EQ(str(rect(10, 20, 1, 1)), str(shown[0]));
+    EXPECT_EQ(str(rect(0, 0, W, H)), str(shown[1]));
+    EXPECT_EQ(str(rect(0, 230, 15, 10)), str(shown[2]));
+}
+
+// ---- Loading BMPs.
+
+SDL_Surface *load(const std::vector<uint8_t> &file)
+{
+    return SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), (int)file.size()), 1);
+}
+
+// Every kind of BMP the game's sheet check hands over shows what the
+// tests' own reader reads in it, colour for colour.
+TEST(LayerBmp, ShowsEveryPlainKindAsTheFileSays)
+{
+    struct case_ {
+        int bpp, height;
+        uint32_t header;
+    } cases[] = {
+        { 1, 12, 40 }, { 4, 12, 40 }, { 8, 12, 40 }, { 8, -12, 40 }, { 8, 12, 12 }, { 16, 12, 40 },
+        { 24, 12, 40 }, { 24, -12, 40 }, { 32, 12, 40 }, { 24, 12, 12 },
+    };
+    for (const case_ &c : cases) {
+        bmp_spec spec;
+        spec.bpp = c.bpp;
+        spec.height = c.height;
+        spec.header = c.header;
+        spec.width = 83;    // rows padded
+        SCOPED_TRACE(std::to_string(c.bpp) + " bits, " + std::to_string(c.height) + " rows, header "
+                     + std::to_string(c.header));
+        std::vector<uint8_t> file = make_bmp(spec);
+        bmp_picture want;
+        std::string why;
+        ASSERT_TRUE(decode_bmp(file.data(), file.size(), want, why)) << why;
+        SDL_Surface *s = load(file);
+        ASSERT_TRUE(s != NULL) << SDL_GetError();
+        ASSERT_EQ(want.width, s->w);
+        ASSERT_EQ(want.height, s->h);
+        int wrong = 0;
+        for (int y = 0; y < s->h; y++) {
+            for (int x = 0; x < s->w; x++) {
+                wrong += rgb(at(s, x, y)) != want.at(x, y);
+            }
+        }
+        EXPECT_EQ(0, wrong);
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST(LayerBmp, RefusesWhatIsNotAPlainBmpItReads)
+{
+    bmp_spec short_rows;
+    short_rows.cut = 40;
+    bmp_spec two_bits;
+    two_bits.bpp = 2;
+    bmp_spec run_length;
+    run_length.bpp = 8;
+    run_length.compression = 1;
+    bmp_spec not_bm;
+    not_bm.magic[0] = 'X';
+    for (const bmp_spec &spec : { short_rows, two_bits, run_length, not_bm }) {
+        EXPECT_TRUE(load(make_bmp(spec)) == NULL);
+    }
+    EXPECT_TRUE(load(std::vector<uint8_t>(10, 'B')) == NULL);
+    EXPECT_TRUE(SDL_LoadBMP_RW(NULL, 1) == NULL);
+}
+
+// ---- Streams.
+
+TEST(LayerStreams, MemoryIsReadWithinItsBoundsOnly)
+{
+    const char data[] = "0123456789";
+    SDL_RWops *s = SDL_RWFromConstMem(data, 10);
+    char got[8] = { 0 };
+    EXPECT_EQ(10, SDL_RWseek(s, 0, RW_SEEK_END));
+    EXPECT_EQ(-1, SDL_RWseek(s, 1, RW_SEEK_CUR));
+    EXPECT_EQ(-1, SDL_RWseek(s, -11, RW_SEEK_END));
+    EXPECT_EQ(7, SDL_RWseek(s, -3, RW_SEEK_END));
+    EXPECT_EQ(1, (int)SDL_RWread(s, got, 2, 3));     // one whole pair is left, and a byte
+    EXPECT_STREQ("78", got);
+    EXPECT_EQ(0, SDL_RWclose(s));
+}
+
+TEST(LayerStreams, AFileThatCannotBeOpenedSaysWhy)
+{
+    EXPECT_TRUE(SDL_RWFromFile("/nonexistent/digits.bmp", "rb") == NULL);
+    EXPECT_STREQ("Couldn't open /nonexistent/digits.bmp", SDL_GetError());
+}
+
+// ---- Events, keys and the pad.
+
+TEST(LayerEvents, TheQueueHolds128AndAKeyIsHeldFromItsKeyDown)
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    Uint8 *keys = SDL_GetKeyState(NULL);
+    layer_key(1, SDLK_SPACE);
+    EXPECT_EQ(1, keys[SDLK_SPACE]) << "held before the game takes the event";
+    for (int i = 1; i < 140; i++) {
+        layer_quit();
+    }
+    layer_key(0, SDLK_SPACE);
+    EXPECT_EQ(0, keys[SDLK_SPACE]) << "let go with the queue full, as SDL 1.2 does";
+    int before = pumps;
+    EXPECT_EQ(1, SDL_PollEvent(NULL)) << "a peek takes nothing";
+    ASSERT_EQ(1, SDL_PollEvent(&e));
+    EXPECT_EQ(SDL_KEYDOWN, e.type);
+    EXPECT_EQ(SDLK_SPACE, e.key.keysym.sym);
+    int count = 1;
+    while (SDL_PollEvent(&e)) {
+        EXPECT_EQ(SDL_QUIT, e.type);
+        count++;
+    }
+    EXPECT_EQ(128, count);
+    EXPECT_GT(pumps, before) << "every poll lets the platform put its input in first";
+}
+
+TEST(LayerEvents, JoystickZeroReportsWhatThePlatformLastSaw)
+{
+    memset(&layer_pad, 0, sizeof layer_pad);
+    SDL_Joystick *pad = SDL_JoystickOpen(0);
+    ASSERT_TRUE(pad != NULL) << "there before any pad is plugged in";
+    EXPECT_TRUE(SDL_JoystickOpen(1) == NULL);
+    EXPECT_EQ(0, SDL_JoystickNumButtons(pad));
+    EXPECT_EQ(0, SDL_JoystickGetButton(pad, 0));
+    layer_pad.buttons = 21;
+    layer_pad.axes = 6;
+    layer_pad.held = 1u << 12 | 1u << 0;
+    layer_pad.axis[1] = -20000;
+    EXPECT_EQ(21, SDL_JoystickNumButtons(pad));
+    EXPECT_EQ(6, SDL_JoystickNumAxes(pad));
+    EXPECT_EQ(0, SDL_JoystickNumHats(pad));
+    EXPECT_EQ(1, SDL_JoystickGetButton(pad, 0)) << "button 0 is a button like any other";
+    EXPECT_EQ(1, SDL_JoystickGetButton(pad, 12));
+    EXPECT_EQ(0, SDL_JoystickGetButton(pad, 11));
+    EXPECT_EQ(0, SDL_JoystickGetButton(pad, 21)) << "past its buttons";
+    EXPECT_EQ(0, SDL_JoystickGetButton(pad, -1));
+    EXPECT_EQ(-20000, SDL_JoystickGetAxis(pad, 1));
+    EXPECT_EQ(0, SDL_JoystickGetAxis(pad, 6));
+    EXPECT_EQ(0, SDL_JoystickGetButton(NULL, 0));
+    memset(&layer_pad, 0, sizeof layer_pad);
+}
+
+}

@@ -1,0 +1,105 @@
+// The JavaScript half of the browser's SDL layer (web/sdl_web.cpp), put on
+// the game's Module before anything of the game runs.  The page reaches the
+// game only through these:
+//
+//   Module.layer.key(down, keyCode)   a key of the page going down or up
+//   Module.layer.hold()               the page stops the game where it is
+//   Module.layer.release()            ... and lets it go on
+//   Module.layer.held()               whether it is held now
+//
+// The game's clock (SDL_GetTicks) is performance.now's, which no setting of
+// the system's clock moves, less every moment the game was held; its
+// SDL_Delay does not end while it is held.  The pad is the first one the
+// browser lists, read when the game asks (once a frame).
+Module["layer"] = (function () {
+  let started = null;
+  let heldSince = null;
+  let heldFor = 0;
+  let wake = [];
+  let lastIndex = -1;
+  let lastStamp = 0;
+
+  function clock() {
+    return performance.now() - heldFor - (heldSince === null ? 0 : performance.now() - heldSince);
+  }
+
+  // The browser's key codes as Emscripten's SDL numbers keys: letters in
+  // lower case, keys with no character of their own (the arrows) as their
+  // scan code plus 1024, everything else as it is.
+  const SCAN_CODES = { 37: 80, 38: 82, 39: 79, 40: 81 };
+
+  function sdlKey(keyCode) {
+    if (keyCode >= 65 && keyCode <= 90) {
+      return keyCode + 32;
+    }
+    return keyCode in SCAN_CODES ? 1024 + SCAN_CODES[keyCode] : keyCode;
+  }
+
+  return {
+    start: function () {
+      started = clock();
+    },
+    now: function () {
+      return started === null ? 0 : Math.max(0, Math.floor(clock() - started));
+    },
+    // Ends once `ms` of the game's time have passed: time held does not count.
+    sleep: function (ms) {
+      const until = clock() + ms;
+      return new Promise(function (resolve) {
+        function check() {
+          if (heldSince !== null) {
+            wake.push(check);
+            return;
+          }
+          const left = until - clock();
+          if (left > 0) {
+            setTimeout(check, left);
+          } else {
+            resolve();
+          }
+        }
+        setTimeout(check, ms);
+      });
+    },
+    hold: function () {
+      if (heldSince === null) {
+        heldSince = performance.now();
+      }
+    },
+    release: function () {
+      if (heldSince !== null) {
+        heldFor += performance.now() - heldSince;
+        heldSince = null;
+        const waiting = wake;
+        wake = [];
+        for (const check of waiting) {
+          check();
+        }
+      }
+    },
+    held: function () {
+      return heldSince !== null;
+    },
+    key: function (down, keyCode) {
+      Module["_web_key"](down ? 1 : 0, sdlKey(keyCode));
+    },
+    // The pad as it is now, or undefined when it is as it was last asked
+    // (a pad's timestamp moves whenever anything on it does); null with no pad.
+    pad: function () {
+      const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      for (let i = 0; i < pads.length; i++) {
+        const pad = pads[i];
+        if (pad && pad.connected !== false) {
+          if (pad.index === lastIndex && pad.timestamp === lastStamp && pad.timestamp) {
+            return undefined;
+          }
+          lastIndex = pad.index;
+          lastStamp = pad.timestamp;
+          return pad;
+        }
+      }
+      lastIndex = -1;
+      return null;
+    },
+  };
+})();
