@@ -72,7 +72,7 @@ bool suits_the_scenarios(const first_game &g)
 time_t choose_seed()
 {
     time_t t = 1767225600;  // 2026-01-01 00:00:00 UTC
-    while (!(suits_the_scenarios(game_from(t)) && suits_the_scenarios(game_from(t + 1)))) {
+    while (!suits_the_scenarios(game_from(t))) {
         t++;
     }
     return t;
@@ -466,19 +466,14 @@ void XGameTest::launch(const char *program, bool with_sheet, const std::map<std:
         std::ofstream out(dir + "/digits.bmp", std::ios::binary);
         out << in.rdbuf();
     }
-    char when[64];
-    time_t t = seed;
-    strftime(when, sizeof when, "@%Y-%m-%d %H:%M:%S", gmtime(&t));
+    std::string when = std::to_string((long long)seed);
     pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) {
             _exit(127);
         }
-        // The running form, so that the game's clock keeps going.
-        setenv("LD_PRELOAD", FAKETIME_LIB, 1);
-        setenv("FAKETIME", when, 1);
-        setenv("DONT_FAKE_MONOTONIC", "1", 1);
-        setenv("TZ", "UTC", 1);
+        setenv("LD_PRELOAD", PINNED_TIME_LIB, 1);
+        setenv("PINNED_TIME", when.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         for (auto &e : env) {
@@ -511,16 +506,10 @@ bool XGameTest::ends_within(double seconds)
 
 void XGameTest::wait_for_play()
 {
-    first_game candidates[2] = { game_from(seed), game_from(seed + 1) };
+    g = game_from(seed);
     bool found = wait_until([&] {
         shot s = field();
-        for (const first_game &c : candidates) {
-            if (marker_at(s, c.target_x, c.target_y) && s.at(step({ c.head_x, c.head_y }, c.direction)) == WHITE) {
-                g = c;
-                return true;
-            }
-        }
-        return false;
+        return marker_at(s, g.target_x, g.target_y) && s.at(step({ g.head_x, g.head_y }, g.direction)) == WHITE;
     }, 20);
     ASSERT_TRUE(found) << "the game did not start playing";
 }

@@ -2,9 +2,10 @@
 // Xvfb and a window manager, screenshots, XTest keys, the pinned first game
 // and how to read its field, and a fixture that starts the game and plays.
 //
-// The first game is pinned: libfaketime sets the clock the game seeds its
-// random numbers with, to a second whose game suits the scenarios (the head
-// starts heading right, well away from the target's rows).
+// The first game is pinned: a preloaded time() (pinned_time.c) answers the
+// game's seed with a second whose game suits the scenarios (the head starts
+// heading right, well away from the target's rows), however long the game
+// takes to start.
 #ifndef X_HARNESS_H
 #define X_HARNESS_H
 
@@ -123,8 +124,7 @@ protected:
     // The 320x240 field as the screen shows it now.
     virtual shot field() { return grab(); }
 
-    // Waits for the first trail pixel beside the start, and works out from
-    // the marker which of the two seconds the game was seeded with.
+    // Waits for the pinned first game's marker and first trail pixel.
     void wait_for_play();
     std::vector<point> trail_now() { return trail(field(), g); }
     // Waits until the trail is at least n pixels long.
