@@ -58,14 +58,12 @@ RUNTIMES = {"classic SDL 1.2": "", "sdl12-compat": compat_dir()}
 
 
 def start_xvfb(size="320x240"):
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24",
-                             "-nolisten", "tcp", "-noreset"], pass_fds=[w],
+    """Xvfb and its display.  The server writes its number, then a newline,
+    and ends if it cannot: the pipe stays open while it runs."""
+    proc = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", size + "x24",
+                             "-nolisten", "tcp", "-noreset"], stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = os.read(r, 16).decode().strip()
-    os.close(r)
-    return proc, ":" + number
+    return proc, ":" + proc.stdout.readline().decode().strip()
 
 
 def environment(libdir, driver, display, extra=None):
