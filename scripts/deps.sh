@@ -4,18 +4,18 @@
 # tests ("test").  Runs apt-get as root, or through sudo, and only when
 # something is missing.
 set -e
-packages="g++ cmake make pkg-config libsdl1.2-dev libsdl1.2-compat libx11-dev"
+packages="g++ cmake make pkg-config libsdl1.2-dev libsdl2-dev"
 web="cmake emscripten python3-pil"
 if [ "${1:-play}" = web ]; then
     packages=$web
 fi
 if [ "${1:-play}" = test ]; then
-    packages="$packages $web chromium chromium-driver python3-selenium"
-    packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev libfaketime"
+    packages="$packages libsdl1.2-compat $web chromium chromium-driver python3-selenium webkit2gtk-driver"
+    packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev"
     packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil imagemagick curl"
     packages="$packages clang libclang-rt-14-dev valgrind"
     packages="$packages build-essential debhelper lintian desktop-file-utils appstream mandoc autopkgtest"
-    packages="$packages openbox libsdl2-dev"
+    packages="$packages openbox"
 fi
 missing=""
 for p in $packages; do

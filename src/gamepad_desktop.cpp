@@ -1,22 +1,19 @@
 // A desktop gamepad, numbered in one of two ways:
 //
-// - sdl12-compat's game-controller mode, which the start script turns on,
-//   numbers every pad SDL 2 knows in one fixed layout: 21 buttons or more
-//   and no hat, the d-pad on buttons 11 to 14, Back on 4, Start on 6, the
-//   left stick on axes 0 and 1.  Its version 1.2.60 sends no joystick
-//   event in that mode (it never starts SDL 2's game-controller events),
-//   so a press is seen only in what the pad holds.
-// - Classic SDL 1.2 numbers a Linux pad's buttons in the order of their
-//   input codes: the face buttons, the shoulders, Select, Start, then Mode
-//   and the two sticks' presses.  Select and Start are so the fifth and
-//   fourth from the last on pads with those three (Xbox pads, DualShock 4,
-//   DualSense, Switch Pro), and the last two on smaller pads (most plain
-//   USB pads).  The d-pad is hat 0, or, on pads without one, the first two
-//   axes, which are the left stick on the others.
+// - SDL 2's game-controller layout, in which the game's own SDL 1.2 over
+//   SDL 2 (sdl2/), and sdl12-compat in its game-controller mode, number
+//   every pad SDL 2 knows: 21 buttons or more and no hat, the d-pad on
+//   buttons 11 to 14, Back on 4, Start on 6, the left stick on axes 0 and 1.
+// - Classic SDL 1.2's, which numbers a Linux pad's buttons in the order of
+//   its driver's input codes, different from pad to pad.  Which button is a
+//   pad's Start cannot be told from the numbers, so none is taken for it:
+//   there the pad steers with its d-pad (hat 0), or with its first two
+//   axes (a stick, or a plain pad's d-pad), and the keyboard pauses and
+//   ends the game.
 #include "gamepad.h"
 #include "snarvel.h"
 
-// SDL 2's game-controller layout, as sdl12-compat numbers it.
+// SDL 2's game-controller layout.
 static const int CONTROLLER_BUTTONS = 21;   // at least this many, and no hat
 static const int CONTROLLER_BACK = 4;
 static const int CONTROLLER_START = 6;
@@ -25,12 +22,6 @@ static const int CONTROLLER_DPAD_DOWN = 12;
 static const int CONTROLLER_DPAD_LEFT = 13;
 static const int CONTROLLER_DPAD_RIGHT = 14;
 
-// Buttons a Linux pad numbers after Start: Mode and the sticks' presses.
-static const int AFTER_START = 3;
-// The smallest Linux pad with them: four face buttons, two shoulders,
-// Select, Start and those three.
-static const int FULL_PAD_BUTTONS = 11;
-
 static int controller_layout(void)
 {
     return SDL_JoystickNumHats(joystick) == 0 && SDL_JoystickNumButtons(joystick) >= CONTROLLER_BUTTONS;
@@ -38,13 +29,10 @@ static int controller_layout(void)
 
 int gamepad_button_for(int button)
 {
-    if (controller_layout()) {
-        return button == BTN_START ? CONTROLLER_START : CONTROLLER_BACK;
+    if (!controller_layout()) {
+        return -1;
     }
-    int buttons = SDL_JoystickNumButtons(joystick);
-    int start = buttons >= FULL_PAD_BUTTONS ? buttons - 1 - AFTER_START : buttons - 1;
-    int number = button == BTN_START ? start : start - 1;
-    return number >= 0 ? number : -1;
+    return button == BTN_START ? CONTROLLER_START : CONTROLLER_BACK;
 }
 
 int gamepad_dpad_held(int button)

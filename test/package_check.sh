@@ -21,7 +21,7 @@ installs_in_the_games_layout() {
         cmake --build "$work/cmake-build" -j "$(nproc)" >/dev/null &&
         DESTDIR="$work/root" cmake --install "$work/cmake-build" >/dev/null || return 1
     local f missing=0
-    for f in usr/games/snarvel usr/lib/games/snarvel/snarvel usr/lib/games/snarvel/snarvel-fit-window \
+    for f in usr/games/snarvel usr/lib/games/snarvel/snarvel usr/lib/games/snarvel/sdl2/libSDL-1.2.so.0 \
              usr/share/games/snarvel/digits.bmp \
              usr/share/applications/org.snarvel.snarvel.desktop \
              usr/share/metainfo/org.snarvel.snarvel.metainfo.xml usr/share/man/man6/snarvel.6 \
@@ -64,8 +64,8 @@ check "... with Debian's hardening flags and not one compiler warning" \
     bash -c "grep -q -- '-D_FORTIFY_SOURCE=2' '$out/build.log' && ! grep -q 'warning:' '$out/build.log'"
 check "... clean under lintian (no error, no warning)" \
     lintian --fail-on error,warning "$deb"
-check "... depending on the SDL 1.2 runtime as Debian's SDL games do" \
-    bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libsdl1.2debian'"
+check "... depending on the SDL 1.2 runtime as Debian's SDL games do, and on SDL 2 for its own" \
+    bash -c "dpkg-deb -f '$deb' Depends | grep -q 'libsdl1.2debian' && dpkg-deb -f '$deb' Depends | grep -q 'libsdl2-2.0-0'"
 
 # Another package manager may hold dpkg's lock for a moment: wait for it.
 apt_get() { DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
@@ -78,8 +78,6 @@ desktop=/usr/share/applications/org.snarvel.snarvel.desktop
 check "the desktop entry is valid" desktop-file-validate "$desktop"
 check "... in Game and ArcadeGame" grep -qx "Categories=Game;ArcadeGame;" "$desktop"
 check "... naming the class of the game's window" grep -qx "StartupWMClass=snarvel" "$desktop"
-check "sdl12-compat, which the package recommends, came with it" \
-    bash -c "dpkg-deb -f '$deb' Recommends | grep -q 'libsdl1.2-compat' && dpkg-query -W -f='\${Status}' libsdl1.2-compat | grep -q 'ok installed'"
 check "the AppStream metainfo is valid" appstreamcli validate --no-net /usr/share/metainfo/org.snarvel.snarvel.metainfo.xml
 check "the manual page has no warnings" mandoc -T lint -W warning /usr/share/man/man6/snarvel.6.gz
 
@@ -90,6 +88,8 @@ mkdir "$work/elsewhere"
 pid=$!
 sleep 1.5
 check "the installed game, started as its desktop entry does ($command), plays" alive
+check "... on its own SDL 1.2 over SDL 2" \
+    bash -c "grep -q /usr/lib/games/snarvel/sdl2/libSDL-1.2.so.0 /proc/$pid/maps && grep -q libSDL2-2.0.so /proc/$pid/maps"
 check "... with its shipped digit sheet, saying nothing" [ ! -s "$work/stderr" ]
 check "... and hands over on SIGTERM with status 0" quits_with_status_0
 

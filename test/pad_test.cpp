@@ -1,6 +1,7 @@
 // A desktop gamepad read as the handheld's pad (pad_gamepad.cpp and
-// gamepad_desktop.cpp), numbered as sdl12-compat's game-controller mode and
-// as classic SDL 1.2 number one: which of its controls hold which of the
+// gamepad_desktop.cpp), numbered in SDL 2's game-controller layout (by the
+// game's own SDL over SDL 2, and by sdl12-compat's game-controller mode) and
+// as classic SDL 1.2 numbers one: which of its controls hold which of the
 // handheld's buttons, its d-pad and stick turned into button-downs, and the
 // game played with it.
 #include "harness.h"
@@ -13,21 +14,27 @@ namespace {
 struct pad_shape {
     const char *name;
     int buttons, hats, axes;
-    int select, start;          // the pad's own numbers
+    int select, start;          // the pad's own numbers; -1: none is read
     bool dpad_on_buttons;       // 11 up, 12 down, 13 left, 14 right
 };
 
+// SDL 2's game-controller layout: the game's own SDL over SDL 2 sends an
+// event for every change, sdl12-compat 1.2.60 none.
+const pad_shape OWN = { "SDL 2's controllers, through the game's own SDL", 21, 0, 6, 4, 6, true };
 const pad_shape CONTROLLER = { "sdl12-compat's game-controller layout", 22, 0, 7, 4, 6, true };
-const pad_shape XBOX = { "an Xbox pad on classic SDL", 11, 1, 8, 6, 7, false };
+// Classic SDL 1.2 numbers a pad's buttons as its driver does: none is
+// taken for Start or Select, whatever the count.
+const pad_shape XBOX = { "an Xbox pad on classic SDL", 11, 1, 8, -1, -1, false };
 
 const pad_shape SHAPES[] = {
+    OWN,
     CONTROLLER,
-    { "SDL 2's layout without that mode", 21, 0, 6, 4, 6, true },
     XBOX,
-    { "a DualShock 4 on classic SDL", 13, 1, 6, 8, 9, false },
-    { "a Switch Pro pad on classic SDL", 14, 1, 6, 9, 10, false },
-    { "a plain USB pad on classic SDL", 10, 0, 2, 8, 9, false },
-    { "a pad of four buttons", 4, 1, 2, 2, 3, false },
+    { "a DualShock 4 on classic SDL", 13, 1, 6, -1, -1, false },
+    { "a plain USB pad of 12 buttons on classic SDL", 12, 0, 2, -1, -1, false },
+    { "a pad of two buttons", 2, 1, 2, -1, -1, false },
+    // As many buttons as the controller layout, but a hat: classic SDL's.
+    { "a pad with a hat and 22 buttons on classic SDL", 22, 1, 6, -1, -1, false },
 };
 
 void use_pad(const pad_shape &p)
@@ -113,9 +120,11 @@ TEST_F(PadTest, TheHatAndTheStickPastItsDeadZoneHoldTheDirections)
         { SDL_HAT_CENTERED, 25000, -25000, { BTN_RIGHT, BTN_UP } },
         { SDL_HAT_UP, 0, 30000, { BTN_UP, BTN_DOWN } },     // both: the rules pick
     };
-    for (const pad_shape &p : { XBOX, CONTROLLER }) {
+    for (const pad_shape &p : { XBOX, OWN, SHAPES[6] }) {
         SCOPED_TRACE(p.name);
         use_pad(p);
+        // Nothing held on its buttons: only the hat and the stick.
+        fake::held.clear();
         for (auto &c : cases) {
             if (p.hats == 0 && c.hat != SDL_HAT_CENTERED) {
                 continue;
@@ -128,7 +137,7 @@ TEST_F(PadTest, TheHatAndTheStickPastItsDeadZoneHoldTheDirections)
         }
     }
     // A plain pad's d-pad is its first two axes.
-    use_pad({ "a plain pad", 10, 0, 2, 8, 9, false });
+    use_pad({ "a plain pad", 10, 0, 2, -1, -1, false });
     fake::hat = SDL_HAT_CENTERED;
     fake::axes[0] = -32768;
     fake::axes[1] = 0;
@@ -167,40 +176,59 @@ TEST_F(PadTest, AMotionArrivesAsAButtonDownOnlyWhenItHoldsANewDirection)
     EXPECT_EQ(SDL_NOEVENT, next().type);
 }
 
+// A stick's small movements that hold nothing new are passed over, a whole
+// queue of them if need be: a key queued behind them is handled in the
+// same frame, and a pad's button-down too.
 TEST_F(PadTest, AFloodOfStickMovementsDoesNotDelayAPress)
 {
     for (int i = 0; i < 120; i++) {
         push_axis(0, (Sint16)(i % 2 ? 2000 : -2000));
     }
-    fake::held = { XBOX.start };
-    push_button_down(XBOX.start);
-    EXPECT_EQ(FRAME_SCORE_NOW, play_frame(&g));
+    fake::keys[SDLK_RETURN] = 1;
+    push_key(SDL_KEYDOWN, SDLK_RETURN);
+    EXPECT_EQ(FRAME_SCORE_NOW, play_frame(&g)) << "the key waited behind the flood";
     EXPECT_EQ(1u, g.score);
+    fake::keys[SDLK_RETURN] = 0;
+
+    use_pad(OWN);
+    for (int i = 0; i < 120; i++) {
+        push_axis(1, (Sint16)(i % 2 ? 2000 : -2000));
+    }
+    fake::held = { 12 };
+    push_button_down(12);
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
+    EXPECT_EQ(DIR_DOWN, g.direction) << "the d-pad waited behind the flood";
 }
 
 TEST_F(PadTest, ThePadSteersPausesResumesAndEndsTheGame)
 {
-    push_hat(SDL_HAT_DOWN);
+    use_pad(OWN);
+    fake::held = { 12 };                                // the d-pad's down
+    push_button_down(12);
     EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
     EXPECT_EQ(DIR_DOWN, g.direction);
-    push_hat(SDL_HAT_CENTERED);
+    fake::held.clear();
+    push_event(SDL_JOYBUTTONUP);
     play_frame(&g);
 
     fake::delays.clear();
-    fake::held = { XBOX.select };
-    push_button_down(XBOX.select);
+    fake::held = { OWN.select };
+    push_button_down(OWN.select);
     int white_before = -1;
     on_sleeps({
         [] {},                                          // the frame's own wait
         [&] {
             white_before = count_pixels(white);
-            fake::held.clear();
-            push_hat(SDL_HAT_LEFT);                     // not heard in the pause
+            fake::held = { 13 };                        // the d-pad's left: not heard in the pause
+            push_button_down(13);
         },
-        [&] { push_hat(SDL_HAT_CENTERED); },
         [&] {
-            fake::held = { XBOX.select };               // Select again: play on
-            push_button_down(XBOX.select);
+            fake::held.clear();
+            push_event(SDL_JOYBUTTONUP);
+        },
+        [&] {
+            fake::held = { OWN.select };                // Back again: play on
+            push_button_down(OWN.select);
         },
         [] {},                                          // the pause's last wait
     });
@@ -209,9 +237,27 @@ TEST_F(PadTest, ThePadSteersPausesResumesAndEndsTheGame)
     EXPECT_EQ(DIR_DOWN, g.direction);
     fake::on_delay = nullptr;
 
-    fake::held = { XBOX.start };
-    push_button_down(XBOX.start);
+    fake::held = { OWN.start };
+    push_button_down(OWN.start);
     EXPECT_EQ(FRAME_SCORE_NOW, play_frame(&g));
+}
+
+// On classic SDL a pad steers and does no more: its buttons, Start and
+// Select where they might be among them, leave the game playing.
+TEST_F(PadTest, OnClassicSdlThePadsButtonsNeitherPauseNorEnd)
+{
+    for (const pad_shape &p : { XBOX, SHAPES[6] }) {
+        SCOPED_TRACE(p.name);
+        use_pad(p);
+        for (int b = 0; b < p.buttons; b++) {
+            fake::held = { b };
+            push_button_down(b);
+            fake::delays.clear();
+            EXPECT_EQ(FRAME_PLAYING, play_frame(&g)) << "button " << b;
+            EXPECT_EQ(1u, fake::delays.size()) << "button " << b << " paused the game";
+        }
+        fake::held.clear();
+    }
 }
 
 // sdl12-compat 1.2.60 sends no joystick event in its game-controller mode:
@@ -246,40 +292,41 @@ TEST_F(PadTest, WithoutEventsAPressIsSeenInWhatThePadHolds)
 // Where SDL sends the press as well, it reaches the game once.
 TEST_F(PadTest, APressSentAsAnEventIsNotSeenASecondTime)
 {
-    fake::held = { XBOX.select };
-    push_button_down(XBOX.select);
+    use_pad(OWN);
+    fake::held = { OWN.select };
+    push_button_down(OWN.select);
     fake::delays.clear();
     on_sleeps({
         [] {},                                          // the frame's own wait
-        [] {},                                          // Select still held: no second press
+        [] {},                                          // Back still held: no second press
         [] {
             fake::held.clear();
             push_event(SDL_JOYBUTTONUP);
         },
         [] {
-            fake::held = { XBOX.select };
-            push_button_down(XBOX.select);
+            fake::held = { OWN.select };
+            push_button_down(OWN.select);
         },
         [] {},
     });
     EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
     EXPECT_EQ(5u, fake::delays.size()) << "the pause ended early, or late";
     fake::on_delay = nullptr;
-    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));           // Select still held: not paused again
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));           // Back still held: not paused again
     EXPECT_EQ(1u, fake::delays.size() - 5);
 }
 
 TEST_F(PadTest, APadUnpluggedMidGameLeavesTheKeyboardPlaying)
 {
-    fake::hat = SDL_HAT_RIGHT;
-    fake::held = { XBOX.start };
+    use_pad(OWN);
+    fake::held = { OWN.start, 14 };
     // Gone: SDL reports nothing of it any more.
     use_pad({ "nothing", 0, 0, 0, -1, -1, false });
-    fake::held.clear();
     EXPECT_EQ(std::set<int>{}, held());
     push_axis(0, 0);
     EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
     EXPECT_EQ(DIR_LEFT, g.direction);
+    fake::held.clear();
 
     fake::keys[SDLK_DOWN] = 1;
     push_key(SDL_KEYDOWN, SDLK_DOWN);

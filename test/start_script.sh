@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Checks the start script that the play command and an installed game use:
-# it answers --help and --version and refuses other arguments, starts the
-# game on sdl12-compat where that is installed (classic SDL 1.2 when
-# SNARVEL_SDL=classic asks), keeps a driver the user named, picks one that
-# shows a picture, keeps the picture sharp, starts the game beside its digit
-# sheet, and with no display at all says so in one line at once instead of
-# starting a game nobody can see.  Run it once per runtime (SNARVEL_SDL, or
-# LD_LIBRARY_PATH, chooses).
+# it answers --help and --version and refuses other arguments, naming a
+# wrong one, starts the game on its own SDL 1.2 over SDL 2 (on the system's
+# SDL 1.2 when SNARVEL_SDL=classic asks), keeps a driver the user named,
+# picks one that shows a picture, starts the game beside its digit sheet,
+# and with no display at all says so in one line at once instead of
+# starting a game nobody can see.  Run it once per runtime (SNARVEL_SDL
+# chooses).
 # Usage: start_script.sh path/to/snarvel-start
 set -u
 start=$(realpath "$1")
@@ -17,14 +17,12 @@ mkdir "$work/no-devices" "$work/runtime" "$work/elsewhere"
 . "$(dirname "$(realpath "$0")")/checks.sh"
 
 version=$(sed -n "s/^version='\(.*\)'\$/\1/p" "$start")
-compat_dir=$(sed -n "s/^compat_dir='\(.*\)'\$/\1/p" "$start")
-compat=no
-if [ "${SNARVEL_SDL:-}" != classic ] && [ -f "$compat_dir/libSDL-1.2.so.0" ]; then
-    compat=yes
-elif ldd "$(sed -n "s/^game='\(.*\)'\$/\1/p" "$start")" | grep -q sdl12-compat; then
-    compat=yes
+own_sdl=$(sed -n "s/^own_sdl='\(.*\)'\$/\1/p" "$start")
+sdl2=no
+if [ "${SNARVEL_SDL:-}" != classic ]; then
+    sdl2=yes
 fi
-echo "   the runtime expected: $([ $compat = yes ] && echo sdl12-compat || echo classic SDL 1.2)"
+echo "   the runtime expected: $([ $sdl2 = yes ] && echo "the game's own SDL 1.2 over SDL 2" || echo classic SDL 1.2)"
 
 # ---- Its own options; the game gets none.
 run_start() { "$start" "$@" >"$work/stdout" 2>"$work/stderr"; answered=$?; }
@@ -38,11 +36,18 @@ run_start --help
 check "--help gives the usage and the controls" bash -c "grep -q '^  arrow keys' '$work/stdout'"
 check "... on standard output, with status 0" bash -c "[ $answered -eq 0 ] && [ ! -s '$work/stderr' ]"
 check "... starting with the usage line" starts_with_usage stdout
+# A wrong option is named, in a line of its own before the usage.
 for args in "-x" "--fullscreen" "something" "--help --version"; do
     # shellcheck disable=SC2086
     run_start $args
     check "'$args' is refused with status 2" [ $answered -eq 2 ]
-    check "... and the usage on standard error, nothing on standard output" refused_quietly
+    check "... and the usage on standard error, nothing on standard output" bash -c \
+        "[ ! -s '$work/stdout' ] && sed -n 2p '$work/stderr' | grep -qx 'Usage: snarvel \\[--help | --version\\]'"
+    case $args in
+    *" "*) why="snarvel: takes one option at most, not 2" ;;
+    *) why="snarvel: unknown option '$args'" ;;
+    esac
+    check "... after one line saying why: $why" bash -c "[ \"\$(head -n 1 '$work/stderr')\" = \"$why\" ]"
 done
 
 # Runs the start script from an unrelated folder with no display of any
@@ -80,24 +85,23 @@ done
     "$work/runtime/wayland-0"
 start_with
 check "with only a Wayland socket it ends within 5 s" ends_within 5
-if [ $compat = yes ]; then
-    check "... sdl12-compat tried Wayland and said it could not start" \
+if [ $sdl2 = yes ]; then
+    check "... SDL 2 tried Wayland and the game said it could not start" \
         grep -q "^Unable to initialise SDL: " "$err"
 else
     check "... classic SDL, which has no Wayland, was not started" says_no_display
 fi
 rm "$work/runtime/wayland-0"
 
-loaded_compat() { grep -q sdl12-compat "/proc/$pid/maps"; }
+loaded_own() { grep -q "$own_sdl/libSDL-1.2.so.0" "/proc/$pid/maps" && grep -q "libSDL2-2.0.so" "/proc/$pid/maps"; }
 start_with SDL_VIDEODRIVER=dummy
 sleep 1
-if [ $compat = yes ]; then
-    check "the game runs on sdl12-compat" loaded_compat
+if [ $sdl2 = yes ]; then
+    check "the game runs on its own SDL 1.2 over SDL 2" loaded_own
 else
-    check "the game runs on classic SDL 1.2" bash -c "! grep -q sdl12-compat /proc/$pid/maps"
+    check "the game runs on the system's SDL 1.2" bash -c "! grep -q '$own_sdl' /proc/$pid/maps"
 fi
 check "a driver the user names is kept" environ_has SDL_VIDEODRIVER=dummy
-check "... the picture is scaled sharply" environ_has SDL12COMPAT_SCALE_METHOD=nearest
 check "... the game plays in the folder of its digit sheet" plays_beside_its_sheet
 check "... and finds it there, with nothing to say" [ ! -s "$err" ]
 check "... and hands over on SIGTERM with status 0" quits_with_status_0
@@ -109,6 +113,16 @@ number=$(head -n 1 "$work/xvfb")
 start_with DISPLAY=":$number"
 sleep 1.5
 check "with an X server, X11 is chosen" environ_has SDL_VIDEODRIVER=x11
+check "... and the game plays in a window" alive
+check "... and hands over on SIGTERM with status 0" quits_with_status_0
+
+# The server's socket file gone (a cleaned /tmp, another server that tried
+# the same number as it started): the server still listens, on its
+# abstract socket, and is found there.
+rm -f "/tmp/.X11-unix/X$number"
+start_with DISPLAY=":$number"
+sleep 1.5
+check "with the X server's socket file gone, X11 is still chosen" environ_has SDL_VIDEODRIVER=x11
 check "... and the game plays in a window" alive
 check "... and hands over on SIGTERM with status 0" quits_with_status_0
 

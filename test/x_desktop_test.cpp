@@ -1,15 +1,17 @@
 // The game as a desktop player starts it: through the start script, on a
 // virtual screen the size of real desktops, with a window manager (openbox)
 // and without one.  Read from screenshots: where the field lies and at what
-// scale, that it holds only black and white (nearest-neighbour, no blur),
-// that a turn of the trail shows where it should, and that the score
-// screen's digits decode to the score.  Watched through the X server: the
-// one window the player sees is the game's, with the class the desktop
-// entry names.
+// scale, that every field pixel is a square of the same size holding only
+// black or white (a whole-number scale, nearest-neighbour, no blur), that
+// its dim edge is there, that a turn of the trail shows where it should,
+// and that the score screen's digits decode to the score.  Watched through
+// the X server: the one window the player sees is the game's, with the
+// class the desktop entry names, and its title.
 //
-// The runtime is the start script's choice: sdl12-compat where it is
-// installed, which scales the field to the largest size that fits, centred;
-// SNARVEL_SDL=classic, classic SDL 1.2, which shows it unscaled in the middle.
+// The runtime is the start script's choice: the game's own SDL 1.2 over
+// SDL 2, which scales the field by the largest whole number that fits,
+// centred, with an edge; SNARVEL_SDL=classic, classic SDL 1.2, which shows
+// it unscaled in the middle.
 #include "x_harness.h"
 
 #include <X11/Xutil.h>
@@ -121,11 +123,12 @@ protected:
         XGameTest::launch(START_SCRIPT, false, env);
         ASSERT_TRUE(wait_until([&] { return maps().find("libSDL-1.2.so") != std::string::npos; }, 10))
             << "the start script did not start the game";
-        compat = maps().find("sdl12-compat") != std::string::npos;
-        scale = compat ? std::min(GetParam().width / (double)W, GetParam().height / (double)H) : 1;
-        left = (int)floor((GetParam().width - W * scale) / 2);
-        top = (int)floor((GetParam().height - H * scale) / 2);
-        RecordProperty("runtime", compat ? "sdl12-compat" : "classic SDL 1.2");
+        own = maps().find("/sdl2/libSDL-1.2.so.0") != std::string::npos;
+        scale = own ? std::min(GetParam().width / W, GetParam().height / H) : 1;
+        edge = !own ? 0 : scale < 6 ? 1 : scale / 4;
+        left = (GetParam().width - W * scale) / 2;
+        top = (GetParam().height - H * scale) / 2;
+        RecordProperty("runtime", own ? "the game's own SDL 1.2 over SDL 2" : "classic SDL 1.2");
         RecordProperty("scale", std::to_string(scale));
         ASSERT_NO_FATAL_FAILURE(wait_for_play());
     }
@@ -144,53 +147,36 @@ protected:
         shot s;
         for (int y = 0; y < H; y++) {
             for (int x = 0; x < W; x++) {
-                int sx = left + (int)((x + 0.5) * scale), sy = top + (int)((y + 0.5) * scale);
-                s.px[y * W + x] = screen[(size_t)sy * w + sx];
+                s.px[y * W + x] = screen[(size_t)(top + y * scale + scale / 2) * w + left + x * scale + scale / 2];
             }
         }
         return s;
     }
 
-    // The field pixels a screen column or row shows: those its span covers.
-    std::pair<int, int> covered(int screen, int origin, int size)
-    {
-        int first = (int)floor((screen - origin) / scale);
-        int last = (int)floor((screen + 1 - origin) / scale - 1e-9);
-        return { std::max(0, first), std::min(size - 1, last) };
-    }
-
-    // The whole screen shows `f` scaled by `scale` with nearest-neighbour
-    // sampling, at (left, top), on black, and nothing but black and white.
+    // The whole screen shows `f`, each of its pixels a scale x scale square
+    // at (left, top); round it, the dim edge; beyond that, black.
     void expect_screen_shows(const shot &f)
     {
         int w, h;
         std::vector<uint32_t> screen = grab_screen(w, h);
-        int right = left + (int)round(W * scale), bottom = top + (int)round(H * scale);
+        int right = left + W * scale, bottom = top + H * scale;
         int wrong = 0;
         std::ostringstream first;
         for (int y = 0; y < h; y++) {
             for (int x = 0; x < w; x++) {
-                uint32_t p = screen[(size_t)y * w + x];
-                bool ok;
-                if (x < left || x >= right || y < top || y >= bottom) {
-                    ok = p == BLACK;
-                } else {
-                    auto cols = covered(x, left, W), rows = covered(y, top, H);
-                    ok = false;
-                    for (int fy = rows.first; fy <= rows.second; fy++) {
-                        for (int fx = cols.first; fx <= cols.second; fx++) {
-                            ok = ok || f.at(fx, fy) == p;
-                        }
-                    }
-                    ok = ok && (p == BLACK || p == WHITE);
+                uint32_t p = screen[(size_t)y * w + x], want = BLACK;
+                if (x >= left && x < right && y >= top && y < bottom) {
+                    want = f.at((x - left) / scale, (y - top) / scale);
+                } else if (x >= left - edge && x < right + edge && y >= top - edge && y < bottom + edge) {
+                    want = EDGE;
                 }
-                if (!ok && wrong++ == 0) {
-                    first << "(" << x << ", " << y << ") is " << std::hex << p;
+                if (p != want && wrong++ == 0) {
+                    first << "(" << x << ", " << y << ") is " << std::hex << p << ", not " << want;
                 }
             }
         }
         EXPECT_EQ(0, wrong) << "screen pixels not the field at " << scale << "x from (" << left << ", "
-                            << top << "); the first: " << first.str();
+                            << top << ") with a " << edge << " px edge; the first: " << first.str();
     }
 
     // The windows the game made and the player could see.
@@ -225,11 +211,14 @@ protected:
         return false;
     }
 
+    // The field's edge, where there is room for it: dim, never white.
+    static const uint32_t EDGE = 0x555555;
+
     Display *watch = NULL;
     window_history history;
-    double scale = 1;
+    int scale = 1, edge = 0;
     int left = 0, top = 0;
-    bool compat = false;
+    bool own = false;
 };
 
 TEST_P(XDesktopTest, FillsTheScreenSharplyAndPlays)
@@ -245,6 +234,10 @@ TEST_P(XDesktopTest, FillsTheScreenSharplyAndPlays)
     XFree(hint.res_name);
     XFree(hint.res_class);
     EXPECT_TRUE(covers_the_screen());
+    if (own) {
+        // The largest whole multiple of the field that fits.
+        EXPECT_TRUE(W * (scale + 1) > GetParam().width || H * (scale + 1) > GetParam().height);
+    }
 
     ASSERT_NO_FATAL_FAILURE(wait_for_trail(10));
     ASSERT_NO_FATAL_FAILURE(turn(XK_Down, DOWN));
@@ -265,9 +258,9 @@ TEST_P(XDesktopTest, FillsTheScreenSharplyAndPlays)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// A gamepad on sdl12-compat, in its game-controller mode, which the start
-// script turns on: a virtual one (virtual_pad.cpp) that SDL 2 numbers as
-// it numbers every pad it knows.
+// A gamepad on the game's own SDL over SDL 2, read through SDL 2's game
+// controllers: a virtual one (virtual_pad.cpp) that SDL 2 numbers as it
+// numbers every pad it knows.
 class XPadTest : public XDesktopTest {
 protected:
     // SDL 2's game-controller layout.
@@ -280,7 +273,7 @@ protected:
         signal(SIGPIPE, SIG_IGN);
         fifo = dir + "/pad";
         ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-        std::string preload = std::string(FAKETIME_LIB) + ":" + VIRTUAL_PAD_LIB;
+        std::string preload = std::string(PINNED_TIME_LIB) + ":" + VIRTUAL_PAD_LIB;
         ASSERT_NO_FATAL_FAILURE(launch({ { "VIRTUAL_PAD", fifo }, { "LD_PRELOAD", preload } }));
         pad.open(fifo);
     }
@@ -307,8 +300,8 @@ protected:
 TEST_P(XPadTest, APadTurnsPausesResumesAndShowsTheScore)
 {
     ASSERT_NO_FATAL_FAILURE(launch_with_pad());
-    if (!compat) {
-        GTEST_SKIP() << "a virtual pad needs SDL 2: this runs on sdl12-compat";
+    if (!own) {
+        GTEST_SKIP() << "a virtual pad needs SDL 2: this runs on the game's own SDL over SDL 2";
     }
     ASSERT_NO_FATAL_FAILURE(wait_for_trail(10));
     EXPECT_TRUE(hold_until("button", DPAD_DOWN, 1, [&] { return heading(DOWN); })) << "the d-pad did not turn";
@@ -339,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Desktop, XPadTest, testing::Values(desktop{ 1280, 1024,
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XDesktopTest,
                          testing::Values(desktop{ 1920, 1080, true }, desktop{ 1920, 1080, false },
+                                         desktop{ 2560, 1440, true }, desktop{ 2560, 1440, false },
                                          desktop{ 1280, 1024, true }, desktop{ 1280, 1024, false }),
                          name_of);
 

@@ -1,0 +1,161 @@
+// The desktop's side of the game's SDL 1.2 calls: what the shared layer
+// (layer/) leaves to a platform, over SDL 2 (window.cpp).  Built into a
+// libSDL-1.2.so.0 of the game's own, which the start script has the game
+// load in place of the system's: the same game binary runs on this, on
+// classic SDL 1.2 and on sdl12-compat.
+//
+// Keys arrive numbered as SDL 1.2 numbers them; the pad as joystick 0,
+// numbered as SDL 2's game controllers are (the d-pad on buttons 11 to 14,
+// Back on 4, Start on 6, the left stick on axes 0 and 1), with an event
+// for every change, as SDL 1.2 sends them.
+#include <string.h>
+
+#include "layer.h"
+#include "window.h"
+
+// The screen's pixels as the window wants them: 0xRRGGBB.
+const Uint32 PLATFORM_RMASK = 0x00ff0000;
+const Uint32 PLATFORM_GMASK = 0x0000ff00;
+const Uint32 PLATFORM_BMASK = 0x000000ff;
+const Uint32 PLATFORM_OPAQUE = 0;
+
+// Keys with no character of their own, by their USB HID usage, which is
+// SDL 2's scan code; keys with one are that character.
+static const struct {
+    int usage;
+    SDLKey key;
+} NAMED_KEYS[] = {
+    { 79, SDLK_RIGHT }, { 80, SDLK_LEFT }, { 81, SDLK_DOWN }, { 82, SDLK_UP },
+    { 88, SDLK_KP_ENTER }, { 58, SDLK_F1 }, { 59, SDLK_F2 }, { 60, SDLK_F3 }, { 61, SDLK_F4 },
+    { 62, SDLK_F5 }, { 63, SDLK_F6 }, { 64, SDLK_F7 }, { 65, SDLK_F8 }, { 66, SDLK_F9 },
+    { 67, SDLK_F10 }, { 68, SDLK_F11 }, { 69, SDLK_F12 }, { 73, SDLK_INSERT }, { 74, SDLK_HOME },
+    { 75, SDLK_PAGEUP }, { 77, SDLK_END }, { 78, SDLK_PAGEDOWN }, { 57, SDLK_CAPSLOCK },
+    { 224, SDLK_LCTRL }, { 225, SDLK_LSHIFT }, { 226, SDLK_LALT }, { 227, SDLK_LSUPER },
+    { 228, SDLK_RCTRL }, { 229, SDLK_RSHIFT }, { 230, SDLK_RALT }, { 231, SDLK_RSUPER },
+};
+static const int NAMED_KEY_COUNT = sizeof NAMED_KEYS / sizeof NAMED_KEYS[0];
+
+static SDLKey sdl12_key(const struct window_event *e)
+{
+    for (int i = 0; i < NAMED_KEY_COUNT; i++) {
+        if (NAMED_KEYS[i].usage == e->scan_code) {
+            return NAMED_KEYS[i].key;
+        }
+    }
+    return (SDLKey)e->key;
+}
+
+// ---- What the shared layer asks of a platform.
+
+int platform_open_screen(int w, int h)
+{
+    if (!window_open(w, h)) {
+        SDL_SetError("%s", window_error());
+        return 0;
+    }
+    return 1;
+}
+
+void platform_show(const SDL_Surface *screen, int x, int y, int w, int h)
+{
+    window_show((const uint32_t *)screen->pixels, screen->pitch, x, y, w, h);
+}
+
+static void pad_button(int number, int down)
+{
+    if (number < 0 || number >= PAD_MAX_BUTTONS) {
+        return;
+    }
+    if (down) {
+        layer_pad.held |= 1u << number;
+    } else {
+        layer_pad.held &= ~(1u << number);
+    }
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event.jbutton.button = (Uint8)number;
+    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    layer_push(&event);
+}
+
+static void pad_axis(int number, int value)
+{
+    if (number < 0 || number >= PAD_MAX_AXES) {
+        return;
+    }
+    layer_pad.axis[number] = (Sint16)value;
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = SDL_JOYAXISMOTION;
+    event.jaxis.axis = (Uint8)number;
+    event.jaxis.value = (Sint16)value;
+    layer_push(&event);
+}
+
+void platform_pump(void)
+{
+    struct window_event e;
+    while (window_next(&e)) {
+        switch (e.kind) {
+        case WINDOW_QUIT:
+            layer_quit();
+            break;
+        case WINDOW_KEY:
+            layer_key(e.down, sdl12_key(&e));
+            break;
+        case WINDOW_PAD_BUTTON:
+            pad_button(e.number, e.down);
+            break;
+        case WINDOW_PAD_AXIS:
+            pad_axis(e.number, e.value);
+            break;
+        case WINDOW_PAD_GONE:
+            memset(&layer_pad, 0, sizeof layer_pad);
+            break;
+        }
+    }
+    // A pad SDL 2 has just opened, or another in place of one unplugged.
+    window_pad_size(&layer_pad.buttons, &layer_pad.axes);
+}
+
+// ---- The rest of what the game asks of SDL.
+
+extern "C" int SDL_Init(Uint32 flags)
+{
+    if (!window_start((flags & SDL_INIT_JOYSTICK) != 0)) {
+        SDL_SetError("%s", window_error());
+        return -1;
+    }
+    return 0;
+}
+
+extern "C" void SDL_Quit(void)
+{
+    window_stop();
+}
+
+extern "C" void SDL_WM_SetCaption(const char *title, const char *)
+{
+    window_title(title ? title : "");
+}
+
+extern "C" int SDL_ShowCursor(int toggle)
+{
+    static int shown = 1;
+    if (toggle >= 0) {
+        shown = toggle;
+        window_cursor(toggle);
+    }
+    return shown;
+}
+
+extern "C" Uint32 SDL_GetTicks(void)
+{
+    return window_ticks();
+}
+
+extern "C" void SDL_Delay(Uint32 ms)
+{
+    window_delay(ms);
+}

@@ -1,0 +1,352 @@
+// The desktop's window, clock and input over SDL 2, for the game's SDL 1.2
+// calls (desktop.cpp).
+//
+// Why not leave this to sdl12-compat: it presents the whole window from
+// inside every SDL_UpdateRect, scaling the 320x240 field to the full screen
+// on the processor and sending all of it to the X server, so that a
+// one-pixel step costs more the bigger the monitor, and the game's pace
+// falls (a third slower at 3840x2160).  It also scales by any factor that
+// fits (4.5 at 1920x1080, pixels alternately 4 and 5 wide), and draws the
+// letterbox bars as black as the field.  Here a step draws and sends just
+// its own pixel, as large as the whole-number scale makes it; the field is
+// the largest whole multiple of itself that fits, centred, with a dim edge
+// round it where the head wraps; and pads are read through SDL 2's game
+// controllers, which know nearly every pad by its mapping.
+//
+// SDL 2 is loaded with dlopen: this library stands in for SDL 1.2, whose
+// functions have the same names as SDL 2's, so SDL 2 cannot be linked.
+#include <SDL2/SDL.h>
+
+#include <dlfcn.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "window.h"
+
+// The SDL 2 functions used here, reached through `sdl`: sdl.Init and so on.
+#define SDL2_CALLS(CALL)                                                            \
+    CALL(Init) CALL(Quit) CALL(GetError) CALL(GetTicks) CALL(Delay) CALL(PollEvent) \
+    CALL(GetDesktopDisplayMode) CALL(CreateWindow) CALL(DestroyWindow)            \
+    CALL(SetWindowTitle) CALL(ShowWindow) CALL(GetWindowSurface)                   \
+    CALL(UpdateWindowSurface) CALL(UpdateWindowSurfaceRects) CALL(MapRGB)          \
+    CALL(FillRect) CALL(ShowCursor) CALL(NumJoysticks) CALL(IsGameController)      \
+    CALL(GameControllerOpen) CALL(GameControllerClose)                             \
+    CALL(GameControllerGetJoystick) CALL(JoystickInstanceID) CALL(SetHint)       \
+    CALL(GetCurrentVideoDriver)
+
+static struct {
+#define POINTER(name) decltype(&SDL_##name) name;
+    SDL2_CALLS(POINTER)
+#undef POINTER
+} sdl;
+
+static void *library;
+static char error[256];
+
+// The field's edge, in the bars beside it: dim, never white, so that it is
+// never taken for the trail.
+static const Uint8 EDGE_GREY = 85;
+
+static SDL_Window *window;
+static int shown;
+static int field_w, field_h;
+static const uint32_t *field;   // the screen's pixels, as last shown
+static int field_pitch;
+// Where the field lies on the window, and at what scale.
+static SDL_Surface *surface;
+static int scale, left, top;
+
+static SDL_GameController *pad;
+static SDL_JoystickID pad_id = -1;
+
+static int fail(const char *what)
+{
+    snprintf(error, sizeof error, "%s", what);
+    return 0;
+}
+
+static int load(void)
+{
+    library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == NULL) {
+        return fail(dlerror());
+    }
+#define LOAD(name)                                                     \
+    sdl.name = (decltype(sdl.name))dlsym(library, "SDL_" #name);      \
+    if (sdl.name == NULL) {                                            \
+        return fail("libSDL2-2.0.so.0 lacks SDL_" #name);              \
+    }
+    SDL2_CALLS(LOAD)
+#undef LOAD
+    return 1;
+}
+
+int window_start(int pads)
+{
+    if (library == NULL && !load()) {
+        return 0;
+    }
+    if (sdl.Init(SDL_INIT_VIDEO | (pads ? SDL_INIT_GAMECONTROLLER : 0)) < 0) {
+        return fail(sdl.GetError());
+    }
+    // X11 takes a rectangle of the window's own picture as it is.  Left to
+    // itself, SDL 2 would keep that picture in a texture of an OpenGL
+    // renderer and draw all of it, at the screen's size, for every update.
+    // (Set for SDL 2 before the window's picture is made; a setting in the
+    // environment wins.  Wayland and KMS/DRM have no picture of their own:
+    // there SDL 2 must use the texture.)
+    if (strcmp(sdl.GetCurrentVideoDriver(), "x11") == 0) {
+        sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    return 1;
+}
+
+void window_stop(void)
+{
+    if (library != NULL) {
+        sdl.Quit();
+    }
+    window = NULL;
+    surface = NULL;
+    shown = 0;
+    pad = NULL;
+    pad_id = -1;
+}
+
+const char *window_error(void)
+{
+    return error;
+}
+
+// ---- The window.
+
+int window_open(int w, int h)
+{
+    if (window != NULL) {
+        sdl.DestroyWindow(window);
+    }
+    field_w = w;
+    field_h = h;
+    field = NULL;
+    shown = 0;
+    surface = NULL;
+    SDL_DisplayMode screen;
+    if (sdl.GetDesktopDisplayMode(0, &screen) != 0) {
+        return fail(sdl.GetError());
+    }
+    // Made at the screen's size and place, borderless: with no window
+    // manager to make it full screen, it covers the screen as it is.
+    // Hidden until its first picture, which comes after its title.
+    window = sdl.CreateWindow("", 0, 0, screen.w, screen.h,
+                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (window == NULL) {
+        return fail(sdl.GetError());
+    }
+    return 1;
+}
+
+void window_title(const char *title)
+{
+    if (window != NULL) {
+        sdl.SetWindowTitle(window, title);
+    }
+}
+
+void window_cursor(int on)
+{
+    sdl.ShowCursor(on ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// A field pixel (0xRRGGBB) in the window's format.  The field holds a few
+// colours, black and white nearly everywhere: the last one is kept.
+static Uint32 in_window(uint32_t rgb)
+{
+    static uint32_t last_rgb = 0xffffffff;
+    static Uint32 last;
+    static const SDL_PixelFormat *last_format;
+    if (rgb != last_rgb || surface->format != last_format) {
+        last_rgb = rgb;
+        last_format = surface->format;
+        last = sdl.MapRGB(surface->format, (Uint8)(rgb >> 16), (Uint8)(rgb >> 8), (Uint8)rgb);
+    }
+    return last;
+}
+
+static void put(Uint8 *at, int bytes, Uint32 v)
+{
+    switch (bytes) {
+    case 4:
+        *(Uint32 *)at = v;
+        break;
+    case 3:
+        // Three-byte pixels lie in the machine's byte order.
+        memcpy(at, (Uint8 *)&v + (SDL_BYTEORDER == SDL_BIG_ENDIAN), 3);
+        break;
+    case 2:
+        *(Uint16 *)at = (Uint16)v;
+        break;
+    default:
+        *at = (Uint8)v;
+    }
+}
+
+// Draws the field's rectangle onto the window's surface, each pixel a
+// scale x scale square; the part off the window is left out.  The
+// window's rectangle drawn, for sending.
+static SDL_Rect draw(int x, int y, int w, int h)
+{
+    SDL_Rect out = { left + x * scale, top + y * scale, w * scale, h * scale };
+    int x0 = out.x < 0 ? 0 : out.x, y0 = out.y < 0 ? 0 : out.y;
+    int x1 = out.x + out.w > surface->w ? surface->w : out.x + out.w;
+    int y1 = out.y + out.h > surface->h ? surface->h : out.y + out.h;
+    SDL_Rect drawn = { x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0 };
+    int bytes = surface->format->BytesPerPixel;
+    Uint8 *pixels = (Uint8 *)surface->pixels;
+    for (int sy = y0; sy < y1; sy++) {
+        Uint8 *row = pixels + sy * surface->pitch;
+        if (sy > y0 && (sy - top) % scale != 0) {
+            // Every screen row of a field row is the same.
+            memcpy(row + x0 * bytes, row - surface->pitch + x0 * bytes, (size_t)(x1 - x0) * bytes);
+            continue;
+        }
+        const uint32_t *from = field + ((sy - top) / scale) * (field_pitch / 4);
+        for (int sx = x0; sx < x1; sx++) {
+            put(row + sx * bytes, bytes, in_window(from[(sx - left) / scale] & 0xffffff));
+        }
+    }
+    return drawn;
+}
+
+// The whole window afresh: black, the field's edge where there is room
+// for it, and the field.
+static void redraw(void)
+{
+    surface = sdl.GetWindowSurface(window);
+    if (surface == NULL || field == NULL) {
+        return;
+    }
+    scale = surface->w / field_w < surface->h / field_h ? surface->w / field_w : surface->h / field_h;
+    if (scale < 1) {
+        scale = 1;
+    }
+    left = (surface->w - field_w * scale) / 2;
+    top = (surface->h - field_h * scale) / 2;
+    sdl.FillRect(surface, NULL, in_window(0));
+    int edge = scale < 6 ? 1 : scale / 4;
+    SDL_Rect frame = { left - edge, top - edge, field_w * scale + 2 * edge, field_h * scale + 2 * edge };
+    sdl.FillRect(surface, &frame, sdl.MapRGB(surface->format, EDGE_GREY, EDGE_GREY, EDGE_GREY));
+    draw(0, 0, field_w, field_h);
+    sdl.UpdateWindowSurface(window);
+}
+
+void window_show(const uint32_t *pixels, int pitch, int x, int y, int w, int h)
+{
+    field = pixels;
+    field_pitch = pitch;
+    if (window == NULL) {
+        return;
+    }
+    if (!shown) {
+        shown = 1;
+        sdl.ShowWindow(window);
+        redraw();
+        return;
+    }
+    if (surface == NULL) {
+        return;
+    }
+    SDL_Rect drawn = draw(x, y, w, h);
+    if (drawn.w > 0 && drawn.h > 0) {
+        sdl.UpdateWindowSurfaceRects(window, &drawn, 1);
+    }
+}
+
+// ---- The clock.
+
+uint32_t window_ticks(void)
+{
+    return sdl.GetTicks();
+}
+
+void window_delay(uint32_t ms)
+{
+    sdl.Delay(ms);
+}
+
+// ---- Input.
+
+static void open_pad(int index)
+{
+    if (pad == NULL && sdl.IsGameController(index)) {
+        pad = sdl.GameControllerOpen(index);
+        pad_id = pad ? sdl.JoystickInstanceID(sdl.GameControllerGetJoystick(pad)) : -1;
+    }
+}
+
+void window_pad_size(int *buttons, int *axes)
+{
+    *buttons = pad ? SDL_CONTROLLER_BUTTON_MAX : 0;
+    *axes = pad ? SDL_CONTROLLER_AXIS_MAX : 0;
+}
+
+int window_next(struct window_event *event)
+{
+    SDL_Event e;
+    while (sdl.PollEvent(&e)) {
+        memset(event, 0, sizeof *event);
+        switch (e.type) {
+        case SDL_QUIT:
+            event->kind = WINDOW_QUIT;
+            return 1;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // SDL 1.2 sends no repeats unless asked, and the game never asks.
+            if (e.key.repeat) {
+                break;
+            }
+            event->kind = WINDOW_KEY;
+            event->down = e.type == SDL_KEYDOWN;
+            event->key = e.key.keysym.sym < 128 ? e.key.keysym.sym : 0;
+            event->scan_code = e.key.keysym.scancode;
+            return 1;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                redraw();
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            open_pad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (pad != NULL && e.cdevice.which == pad_id) {
+                sdl.GameControllerClose(pad);
+                pad = NULL;
+                pad_id = -1;
+                for (int i = 0; i < sdl.NumJoysticks() && pad == NULL; i++) {
+                    open_pad(i);
+                }
+                event->kind = WINDOW_PAD_GONE;
+                return 1;
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (e.cbutton.which == pad_id) {
+                event->kind = WINDOW_PAD_BUTTON;
+                event->down = e.type == SDL_CONTROLLERBUTTONDOWN;
+                event->number = e.cbutton.button;
+                return 1;
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.which == pad_id) {
+                event->kind = WINDOW_PAD_AXIS;
+                event->number = e.caxis.axis;
+                event->value = e.caxis.value;
+                return 1;
+            }
+            break;
+        }
+    }
+    return 0;
+}
