@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its tests, and runs every
-# suite on classic SDL 1.2 and on sdl12-compat, the unit tests also under
-# AddressSanitizer and UndefinedBehaviorSanitizer.  Every step runs even when
-# an earlier one failed; the run ends with one line per step and the totals,
-# and exits non-zero when any step failed.
+# suite: on classic SDL 1.2, on sdl12-compat and on the game's own SDL 1.2
+# over SDL 2; the unit tests also under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the page in Chromium and in WebKit; and all
+# again for the handheld's processor under qemu.  Every step runs even when
+# an earlier one failed; the run ends with one line per step and the
+# totals, and exits non-zero when any step failed.
+#
+# After the install and the build, two lanes run side by side, one a core:
+# "builds" makes and checks what needs a build of its own (the sanitizers,
+# the fuzzer, the Debian package, the handheld's), at a lower priority;
+# "plays" runs everything that plays the game in real time or counts its
+# pace, in the main build, so that the machine's other work slows it least.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/steps.sh
@@ -11,11 +19,71 @@ cd "$(dirname "$0")/.."
 step "Install what is missing" sh scripts/deps.sh test || finish
 . scripts/runtimes.sh
 jobs=$(nproc)
+own_dir=$PWD/build/sdl2
 
 build() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNARVEL_TESTS=ON >/dev/null &&
         cmake --build build -j "$jobs"
 }
+step "Build" build
+step "Web: the game built for a browser with Emscripten" bash web/build.sh build-web
+
+# suite RUNTIME BUILD_DIR LABEL [CTEST_ARGS...]: a ctest label on a runtime,
+# chosen by the library path (and the start script's SNARVEL_SDL).
+suite() {
+    local runtime=$1 dir=$2 label=$3 libdir="" sdl=classic; shift 3
+    case $runtime in
+    compat) libdir=$compat_dir ;;
+    own) libdir=$own_dir sdl="" ;;
+    esac
+    # sdl12-compat leaks a little at every SetVideoMode/Quit cycle.
+    local lsan=""
+    [ "$runtime" = compat ] && lsan=suppressions=$PWD/test/lsan-compat.supp
+    LD_LIBRARY_PATH="$libdir" SNARVEL_SDL="$sdl" LSAN_OPTIONS="$lsan" \
+        ctest --test-dir "$dir" -L "^$label\$" --no-tests=error --output-on-failure -j "$jobs" "$@"
+}
+# The start script's runtimes: its own SDL over SDL 2 unless classic is asked for.
+start_suite() {
+    local runtime=$1 label=$2
+    SNARVEL_SDL=$([ "$runtime" = classic ] && echo classic) \
+        ctest --test-dir build -L "^$label\$" --no-tests=error --output-on-failure
+}
+declare -A runtime_name=([classic]="classic SDL 1.2" [compat]=sdl12-compat
+    [own]="the game's own SDL 1.2 over SDL 2")
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# ---- The lane that plays: the main build, in real time.
+plays() {
+    local runtime
+    for runtime in classic compat; do
+        step "Unit tests on ${runtime_name[$runtime]}" suite "$runtime" build unit
+    done
+    for runtime in classic compat own; do
+        step "Headless end-to-end checks on ${runtime_name[$runtime]}" suite "$runtime" build headless
+        step "The game under Xvfb on ${runtime_name[$runtime]}" suite "$runtime" build x
+    done
+    for runtime in own classic; do
+        step "The play command's game on 1280x1024, 1920x1080 and 2560x1440 screens, with openbox and without, on ${runtime_name[$runtime]}" \
+            start_suite "$runtime" x-desktop
+        step "The start script on ${runtime_name[$runtime]}" start_suite "$runtime" start-script
+    done
+    step "The play command's game keeps its pace on a 3840x2160 screen as on a 320x240 one" \
+        /usr/bin/python3 test/screen_pace.py build/snarvel-start build/libscripted_pad.so
+    # A million frames on classic SDL; sdl12-compat's updates cost more, so
+    # a quarter of that there keeps the run short.
+    SOAK_FRAMES=65000 step "Soak on the virtual clock on classic SDL 1.2" suite classic build soak
+    SOAK_FRAMES=16000 step "Soak on the virtual clock on sdl12-compat" suite compat build soak
+    for runtime in classic compat own; do
+        step "A whole game under valgrind on ${runtime_name[$runtime]}" suite "$runtime" build memcheck
+    done
+    step "Web: the page in Chromium: the first key, keys, a gamepad, touches on a phone; a target, a crash, another tab, a frozen page" \
+        /usr/bin/python3 web/test_page.py build-web chromium
+    step "Web: the page in WebKit: the first key, keys, a gamepad; a target, a crash, another window" \
+        /usr/bin/python3 web/test_page.py build-web webkit
+}
+
+# ---- The lane that builds: builds of their own, at a lower priority.
 
 # The handheld's compilers are gcc 4, which knows only C++98.
 cxx98() {  # cxx98 BUILD_DIR COMPILER [FLAGS...]
@@ -31,70 +99,8 @@ build_sanitized() {
     cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNARVEL_TESTS=ON -DSNARVEL_X_TESTS=OFF \
         -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
         >/dev/null &&
-        cmake --build build-sanitize -j "$jobs" --target unit_tests
+        cmake --build build-sanitize -j "$jobs" --target unit_tests pad_tests layer_tests_rgba layer_tests_xrgb
 }
-
-suite() {  # suite LIBRARY_DIR BUILD_DIR LABEL [CTEST_ARGS...]
-    local libdir=$1 dir=$2 label=$3; shift 3
-    LD_LIBRARY_PATH="$libdir" ctest --test-dir "$dir" -L "^$label\$" --no-tests=error \
-        --output-on-failure -j "$jobs" "$@"
-}
-
-step "Build" build
-step "The game's sources as C++98, every warning an error" cxx98 build g++
-step "Build with sanitizers" build_sanitized
-
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-runtimes="classic"
-if [ -n "$compat_dir" ]; then
-    runtimes="classic compat"
-else
-    step "sdl12-compat is installed" false
-fi
-for runtime in $runtimes; do
-    libdir=""
-    name="classic SDL 1.2"
-    # The start script prefers sdl12-compat wherever it is installed.
-    export SNARVEL_SDL=classic
-    if [ "$runtime" = compat ]; then
-        libdir=$compat_dir
-        name="sdl12-compat"
-        unset SNARVEL_SDL
-        # sdl12-compat leaks a little at every SetVideoMode/Quit cycle.
-        export LSAN_OPTIONS=suppressions=$PWD/test/lsan-compat.supp
-    fi
-    step "Unit tests on $name" suite "$libdir" build unit
-    step "Unit tests with sanitizers on $name" suite "$libdir" build-sanitize unit
-    step "Headless end-to-end checks on $name" suite "$libdir" build headless
-    step "The game under Xvfb on $name" suite "$libdir" build x
-    step "The play command's game on 1920x1080 and 1280x1024 screens, with openbox and without, on $name" \
-        suite "$libdir" build x-desktop
-    # A million frames on classic SDL; sdl12-compat's updates cost more, so
-    # a quarter of that there keeps the run short.
-    export SOAK_FRAMES=65000
-    [ "$runtime" = compat ] && SOAK_FRAMES=16000
-    step "Soak on the virtual clock on $name" suite "$libdir" build soak
-    step "A whole game under valgrind on $name" suite "$libdir" build memcheck
-    step "The start script on $name" suite "$libdir" build start-script
-done
-unset LSAN_OPTIONS SNARVEL_SDL
-
-# The work per frame, counted, never timed.
-step "Instructions per play frame under the committed ceiling (callgrind)" bash bench/guard.sh
-
-# What nobody planned for: any file as the digit sheet.
-step "Fuzzed digit sheets on both runtimes (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
-
-# The desktop: cmake --install, and the Debian package built, checked,
-# installed, played and removed.
-step "Desktop install and Debian package" bash test/package_check.sh
-
-# The browser: the same sources built with Emscripten, the page played in a
-# real Chromium.
-step "Web: the game built for a browser with Emscripten" bash web/build.sh build-web
-step "Web: the page in headless Chromium: keys, a gamepad, touches on a phone; a target, a crash, a frozen tab" \
-    /usr/bin/python3 web/test_page.py build-web
 
 # The handheld: the same tests, cross-built for ARMv4T through the
 # handheld's toolchain file with Debian's armel compiler, run under qemu.
@@ -127,23 +133,45 @@ sd_card() {
 static_headless() {
     bash test/headless.sh "$arm_root/gp2x-static/qemu-test/snarvel/snarvel.gpe" qemu-arm -cpu arm926
 }
-step "ARM: SDL 1.2 for armel, downloaded and unpacked" bash scripts/arm-sysroot.sh "$arm_sysroot"
-step "ARM: build for ARMv4T through cmake/gp2x.cmake" build_arm
-step "ARM: the game's sources as C++98 for ARMv4T, every warning an error" arm_cxx98
-step "ARM: unit tests under qemu-arm on classic SDL 1.2" suite "" "$arm_root/build" unit
-step "ARM: headless end-to-end checks under qemu-arm on classic SDL 1.2" suite "" "$arm_root/build" headless
-# Emulated, a sixteenth of the native soak: 64,000 frames.
-export SOAK_FRAMES=4000
-step "ARM: soak under qemu-arm on classic SDL 1.2" suite "" "$arm_root/build" soak
-step "ARM: the SD-card folder check catches an RPATH, an ARMv5 instruction and a dynamic link" \
-    bash test/sd_card_check_test.sh
-step "ARM: make-sd.sh says what is missing in one line, and a failed run does not break the next" \
-    bash test/make_sd_test.sh "$arm_sysroot"
-step "ARM: make-sd.sh's dynamic test folder for qemu" sd_card gp2x qemu-test "$arm_sysroot" -DGP2X_STATIC=OFF
-step "ARM: a static SDL 1.2 for the handheld's kind of system, from Debian's source" \
-    bash scripts/arm-static-sdl.sh "$arm_static_sysroot"
-step "ARM: make-sd.sh's static test folder, linked as for the handheld" \
-    sd_card gp2x-static static-qemu-test "$arm_static_sysroot"
-step "ARM: the static snarvel.gpe plays under qemu-arm, headless" static_headless
 
+builds() {
+    step "The game's sources as C++98, every warning an error" cxx98 build g++
+    step "Build with sanitizers" build_sanitized
+    step "Unit tests with sanitizers on classic SDL 1.2" suite classic build-sanitize unit
+    step "Unit tests with sanitizers on sdl12-compat" suite compat build-sanitize unit
+    # The work per frame, counted, never timed.
+    step "Instructions per play frame under the committed ceiling (callgrind)" bash bench/guard.sh
+    # What nobody planned for: any file as the digit sheet.
+    step "Fuzzed digit sheets on both runtimes (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
+    # The desktop: cmake --install, and the Debian package built, checked,
+    # installed, played and removed.
+    step "Desktop install and Debian package" bash test/package_check.sh
+
+    step "ARM: SDL 1.2 for armel, downloaded and unpacked" bash scripts/arm-sysroot.sh "$arm_sysroot"
+    step "ARM: build for ARMv4T through cmake/gp2x.cmake" build_arm
+    step "ARM: the game's sources as C++98 for ARMv4T, every warning an error" arm_cxx98
+    step "ARM: unit tests under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" unit
+    step "ARM: headless end-to-end checks under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" headless
+    # Emulated, a sixteenth of the native soak: 64,000 frames.
+    SOAK_FRAMES=4000 step "ARM: soak under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" soak
+    step "ARM: the SD-card folder check catches an RPATH, an ARMv5 instruction and a dynamic link" \
+        bash test/sd_card_check_test.sh
+    step "ARM: make-sd.sh says what is missing in one line, and a failed run does not break the next" \
+        bash test/make_sd_test.sh "$arm_sysroot"
+    step "ARM: make-sd.sh's dynamic test folder for qemu" sd_card gp2x qemu-test "$arm_sysroot" -DGP2X_STATIC=OFF
+    step "ARM: a static SDL 1.2 for the handheld's kind of system, from Debian's source" \
+        bash scripts/arm-static-sdl.sh "$arm_static_sysroot"
+    step "ARM: make-sd.sh's static test folder, linked as for the handheld" \
+        sd_card gp2x-static static-qemu-test "$arm_static_sysroot"
+    step "ARM: the static snarvel.gpe plays under qemu-arm, headless" static_headless
+}
+
+# Builds give way to the lane that plays.
+niced_builds() {
+    renice -n 10 -p $BASHPID >/dev/null
+    builds
+}
+
+lane plays plays
+lane builds niced_builds
 finish
