@@ -61,7 +61,9 @@ static void expect_read_as_decoded(SDL_Surface *sheet, const uint8_t *data, size
                 why.c_str());
         abort();
     }
-    int tolerance = (1 << (8 - picture.channel_bits)) - 1;
+    // The game rounds a channel of fewer than 8 bits to the full range, the
+    // reader repeats its bits: they differ by 1 at most.
+    int tolerance = picture.channel_bits < 8 ? 1 : 0;
     SDL_LockSurface(sheet);
     for (int y = 0; y < GLYPH_H; y++) {
         for (int x = 0; x < 10 * GLYPH_W; x++) {

@@ -13,7 +13,9 @@
 // masks, as plain 24-bit rows: sdl12-compat refuses most orders of the
 // channels, and classic SDL reads them all but converts some to the
 // display's format as others (red in the display's place, green and blue
-// elsewhere).  The result is converted to the display's format once, at
+// elsewhere).  So is every other 16-bit sheet, whose channels classic SDL
+// widens by a shift (white shows as 248, 248, 248) and sdl12-compat to the
+// full range.  The result is converted to the display's format once, at
 // start-up.
 #include <stdio.h>
 #include <string.h>
@@ -57,10 +59,10 @@ struct sheet_layout {
     Uint32 entry;               // bytes a palette entry
     Uint32 rows;                // the height's magnitude
     Uint32 stride;              // bytes a plain row, padded to four
-    Uint32 masks[3];            // red, green and blue, with colour masks
+    Uint32 masks[3];            // red, green and blue, with colour masks or at 16 bits
 };
 
-// A palette, run-length or colour-mask sheet rewritten for SDL; the largest
+// A palette, run-length, colour-mask or 16-bit sheet rewritten for SDL; the largest
 // is 24-bit or 8-bit with 256 colours, 1024x1024.  Static, as the game
 // allocates nothing itself: untouched, it costs no memory.
 static Uint8 plain_sheet[FILE_HEADER + INFO_HEADER + 256 * 4 + SHEET_MAX_W * 3 * SHEET_MAX_H];
@@ -188,6 +190,12 @@ static int check_sheet(SDL_RWops *stream, struct sheet_layout *l, char *why)
     }
     if (rle && l->height < 0) {
         return refuse(why, "it is run-length encoded and top-down, which BMP does not allow");
+    }
+    if (l->bpp == 16 && l->compression == BI_RGB) {
+        // Five bits a channel, red highest.
+        l->masks[0] = 0x7c00;
+        l->masks[1] = 0x03e0;
+        l->masks[2] = 0x001f;
     }
 
     // Where the pixels may start: after the header, the masks and the palette.
@@ -415,13 +423,13 @@ static int unmask_rows(SDL_RWops *stream, const struct sheet_layout *l, Uint8 *p
     return 1;
 }
 
-// Rewrites a palette, run-length or colour-mask sheet into plain_sheet in
-// the form every SDL 1.2 reads alike: a 40-byte header, a palette of 4-byte
-// entries or none, plain rows (24-bit ones for colour masks).  Its size, or
-// 0 with the reason in `why`.
+// Rewrites a palette, run-length, colour-mask or 16-bit sheet into
+// plain_sheet in the form every SDL 1.2 reads alike: a 40-byte header, a
+// palette of 4-byte entries or none, plain rows (24-bit ones for colour
+// masks and 16-bit pixels).  Its size, or 0 with the reason in `why`.
 static Uint32 rewrite_plain(SDL_RWops *stream, const struct sheet_layout *l, char *why)
 {
-    int masked = l->compression == BI_BITFIELDS;
+    int masked = l->compression == BI_BITFIELDS || l->bpp == 16;
     Uint32 bpp = masked ? 24 : l->bpp;
     Uint32 colours = masked ? 0 : l->colours;
     Uint32 stride = masked ? ((Uint32)l->width * 24 + 31) / 32 * 4 : l->stride;
@@ -482,7 +490,7 @@ SDL_Surface *read_digit_sheet(SDL_RWops *stream, char why[SHEET_WHY_SIZE])
         SDL_RWclose(stream);
         return NULL;
     }
-    if (layout.bpp <= 8 || layout.compression == BI_BITFIELDS) {
+    if (layout.bpp <= 8 || layout.bpp == 16 || layout.compression == BI_BITFIELDS) {
         Uint32 size = rewrite_plain(stream, &layout, why);
         SDL_RWclose(stream);
         if (size == 0) {

@@ -121,10 +121,14 @@ protected:
         EXPECT_EQ(0, wrong) << wrong << " of 960 pixels wrong; the first: " << first;
     }
 
+    // The game scales a channel of fewer than 8 bits to the full range,
+    // rounded, where the test's reader repeats its bits (as image tools
+    // do): they differ by 1 at most.  (By a shift, 5-bit white would show
+    // as 248, 7 off.)
     void expect_score_screen_shows(const bmp_picture &picture)
     {
         expect_score_screen_shows([&](int x, int y) { return picture.at(x, y); },
-                                  (1 << (8 - picture.channel_bits)) - 1);
+                                  picture.channel_bits < 8 ? 1 : 0);
     }
 
     // The line said, in full, and the built-in digits in use.
@@ -219,6 +223,25 @@ TEST_F(SheetTest, TheCheckHoldsEveryBoundAndNoMore)
           "its colour masks are not separate channels of at most 8 bits" },
         { "alpha over red", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.header = 124; s.masks = { 0xff0000, 0xff00, 0xff, 0x0ff000 }; }),
           "its colour masks are not separate channels of at most 8 bits" },
+        { "alpha over blue alone", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.header = 124; s.masks = { 0xff0000, 0xff00, 0xff, 0xff }; }),
+          "its colour masks are not separate channels of at most 8 bits" },
+        { "two byte-wide masks alike", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff00, 0xff00, 0xff }; }),
+          "its colour masks are not separate channels of at most 8 bits" },
+        { "a 16-bit mask above bit 15", sheet([](bmp_spec &s) { s.bpp = 16; s.compression = 3; s.masks = { 0x1f0000, 0x07e0, 0x001f }; }),
+          "its colour masks are not separate channels of at most 8 bits" },
+        // A 52-byte header holds three masks and no alpha: what follows it
+        // is the first pixel, whose top byte no mask names.
+        { "32 bits, masks in a 52-byte header, the first pixel's top byte set", sheet([](bmp_spec &s) {
+              s.bpp = 32; s.compression = 3; s.header = 52; s.masks = { 0xff0000, 0xff00, 0xff };
+              for (int r = 0; r < 12; r++) {
+                  for (int x = 0; x < 80; x++) {
+                      uint32_t v = sheet_pattern(x, 11 - r, 32, 0) | 0xff000000;
+                      for (int i = 0; i < 4; i++) {
+                          s.pixels.push_back((uint8_t)(v >> 8 * i));
+                      }
+                  }
+              }
+          }), "" },
         { "masks where the pixels start", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0xff00, 0xff }; s.offset_change = -12; }),
           "its pixels start inside its colour masks" },
         { "masks cut short", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0xff00, 0xff }; s.cut = 3906 - 60; }),
@@ -239,6 +262,16 @@ TEST_F(SheetTest, TheCheckHoldsEveryBoundAndNoMore)
           "a pixel's colour lies outside its palette" },
         { "a pixel past a 4-colour palette at 4 bits", sheet([](bmp_spec &s) { s.bpp = 4; s.colours = 4; s.pixels.assign(480, 0x21); s.pixels[7] = 0x14; }),
           "a pixel's colour lies outside its palette" },
+        { "a pixel past the palette in the last row the file holds", sheet([](bmp_spec &s) { s.bpp = 8; s.colours = 16; s.pixels.assign(960, 3); s.pixels[959] = 16; }),
+          "a pixel's colour lies outside its palette" },
+        // 81 pixels of 1 bit: the last one is in the row's eleventh byte,
+        // and the rest of that byte and the twelfth are padding.
+        { "1 bit, 81 wide, one colour, the last pixel past it", sheet([](bmp_spec &s) {
+              s.bpp = 1; s.width = 81; s.colours = 1; s.pixels.assign(12 * 12, 0); s.pixels[5 * 12 + 10] = 0x80; }),
+          "a pixel's colour lies outside its palette" },
+        { "1 bit, 81 wide, one colour, the padding bits set", sheet([](bmp_spec &s) {
+              s.bpp = 1; s.width = 81; s.colours = 1; s.pixels.assign(12 * 12, 0);
+              for (int r = 0; r < 12; r++) { s.pixels[r * 12 + 10] = 0x7f; s.pixels[r * 12 + 11] = 0xff; } }), "" },
         { "a palette claimed longer than the file", sheet([](bmp_spec &s) { s.bpp = 8; s.cut = 960 + 1024 - 100; }),
           "it ends inside its palette" },
         // Rows and where the pixels start.
@@ -372,6 +405,8 @@ TEST_F(SheetTest, MalformedRunLengthSheetsAreRefusedWithTheirReason)
         { "a move past the end of a row", 8, bytes([](auto &d) { put_run(d, 10, 1); put_move(d, 71, 0); put_end_of_picture(d); }), bad_move, -1 },
         { "a move past the last row", 8, rows_then(5, bytes([](auto &d) { put_move(d, 0, 7); put_end_of_picture(d); })), bad_move, -1 },
         { "a move that goes nowhere", 4, bytes([](auto &d) { put_move(d, 0, 0); put_end_of_picture(d); }), bad_move, -1 },
+        { "a move that ends at the end of a row", 8, bytes([](auto &d) { put_run(d, 10, 1); put_move(d, 70, 0); put_end_of_picture(d); }), "", -1 },
+        { "a move that ends at the end of a row at 4 bits", 4, bytes([](auto &d) { put_run(d, 10, 0x11); put_move(d, 70, 0); put_end_of_row(d); put_run(d, 80, 0x22); put_end_of_picture(d); }), "", -1 },
         { "no end of the picture", 8, rows_then(12, {}), early, -1 },
         { "the file ends inside a pair", 8, bytes([](auto &d) { put_run(d, 8, 1); d.push_back(8); }), early, -1 },
         { "the file ends inside pixels as they stand", 8, bytes([](auto &d) { put_run(d, 0, 6); d.push_back(1); d.push_back(2); }), early, -1 },
@@ -429,10 +464,64 @@ TEST_F(SheetTest, ColourMasksInAnyOrderAreDrawnAsTheFileSaysOnTheDesktopsAndTheH
             ASSERT_TRUE(decode_bmp(file.data(), file.size(), picture, why)) << why;
             EXPECT_EQ("", start_with_sheet(file, depth));
             // A 16-bit screen keeps five bits of red and blue.
-            int tolerance = std::max((1 << (8 - picture.channel_bits)) - 1, depth == 16 ? 7 : 0);
+            int tolerance = depth == 16 ? 7 : picture.channel_bits < 8 ? 1 : 0;
             expect_score_screen_shows([&](int x, int y) { return picture.at(x, y); }, tolerance);
             stop();
         }
+    }
+}
+
+// A channel of five or six bits is scaled to the full range and rounded,
+// as the README says: full scale is 255, so that a white cell is as white
+// as the score screen; 16 of 31 is 132.  Cell d's pixels all hold the
+// d-th value of the table, in red, green and blue alike.
+TEST_F(SheetTest, ChannelsOfFewerBitsAreScaledToTheFullRangeAndRounded)
+{
+    struct level {
+        uint32_t value;
+        int shown;
+    };
+    const level five[10] = { { 0, 0 }, { 1, 8 }, { 3, 25 }, { 15, 123 }, { 16, 132 },
+                             { 17, 140 }, { 29, 239 }, { 30, 247 }, { 31, 255 }, { 31, 255 } };
+    const level six[10] = { { 0, 0 }, { 1, 4 }, { 31, 125 }, { 32, 130 }, { 33, 134 },
+                            { 61, 247 }, { 62, 251 }, { 63, 255 }, { 63, 255 }, { 63, 255 } };
+    struct layout {
+        const char *name;
+        uint32_t compression;
+        std::vector<uint32_t> masks;
+    } layouts[] = {
+        { "5-6-5 masks", 3, { 0xf800, 0x07e0, 0x001f } },
+        { "5-5-5 masks", 3, { 0x7c00, 0x03e0, 0x001f } },
+        { "plain 16 bits, 5-5-5", 0, { 0x7c00, 0x03e0, 0x001f } },
+    };
+    for (const layout &l : layouts) {
+        SCOPED_TRACE(l.name);
+        auto shift = [](uint32_t mask) { int n = 0; while (!(mask >> n & 1)) n++; return n; };
+        bool six_bit_green = l.masks[1] == 0x07e0;
+        std::vector<uint8_t> pixels;
+        for (int r = 0; r < 12; r++) {
+            for (int x = 0; x < 80; x++) {
+                const level &c = five[x / 8];
+                const level &g = six_bit_green ? six[x / 8] : five[x / 8];
+                uint32_t v = c.value << shift(l.masks[0]) | g.value << shift(l.masks[1]) | c.value << shift(l.masks[2]);
+                pixels.push_back((uint8_t)v);
+                pixels.push_back((uint8_t)(v >> 8));
+            }
+        }
+        EXPECT_EQ("", start_with_sheet(make_bmp(sheet([&](bmp_spec &s) {
+            s.bpp = 16;
+            s.compression = l.compression;
+            if (l.compression == 3) {
+                s.masks = l.masks;
+            }
+            s.pixels = pixels;
+        }))));
+        expect_score_screen_shows([&](int x, int) {
+            uint32_t rb = (uint32_t)five[x / 8].shown;
+            uint32_t g = (uint32_t)(six_bit_green ? six[x / 8] : five[x / 8]).shown;
+            return rb << 16 | g << 8 | rb;
+        });
+        stop();
     }
 }
 
