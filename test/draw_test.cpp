@@ -109,16 +109,27 @@ TEST_F(SurfaceTest, PixelsAreAddressedByTheRowsPitchNotItsWidth)
 
 TEST_F(SurfaceTest, PutPixelIgnoresPointsOffTheGameScreenEvenOnALargerSurface)
 {
-    // Larger than the game's screen, so a write past 319 or 239 would land.
-    use_surface(32, SCREEN_W + 8, SCREEN_H + 8);
-    SDL_FillRect(screen, NULL, 0);
-    const int outside[][2] = { { -1, 0 }, { 0, -1 }, { -1, -1 }, { 320, 0 }, { 0, 240 }, { 320, 240 }, { -5000, 7 } };
+    // Larger than the game's screen, so a write past 319 or 239 would land;
+    // and in memory of the test's own with guard rows before and after it,
+    // so that a write before the first row, or past the last, shows in the
+    // comparison too, and not only by luck.
+    const int w = SCREEN_W + 8, h = SCREEN_H + 8, pitch = w * 4, guard_rows = 16;
+    std::vector<Uint8> memory((size_t)pitch * (h + 2 * guard_rows), 0);
+    screen = SDL_CreateRGBSurfaceFrom(memory.data() + (size_t)pitch * guard_rows, w, h, 32, pitch,
+                                      0xff0000, 0xff00, 0xff, 0);
+    ASSERT_TRUE(screen != NULL);
+    const int outside[][2] = { { -1, 0 }, { 0, -1 }, { -1, -1 }, { 320, 0 }, { 0, 240 }, { 320, 240 },
+                               { -5000, 7 }, { 7, -5 }, { 319, -1 } };
     for (auto &pt : outside) {
+        SCOPED_TRACE(testing::Message() << pt[0] << "," << pt[1]);
         put_pixel(pt[0], pt[1], 0xffffffff);
+        EXPECT_EQ(memory.end(), std::find_if(memory.begin(), memory.end(), [](Uint8 b) { return b != 0; }))
+            << "a byte written " << (std::find_if(memory.begin(), memory.end(), [](Uint8 b) { return b != 0; })
+                                     - memory.begin() - (long)pitch * guard_rows)
+            << " bytes from the first pixel";
     }
-    size_t bytes = (size_t)screen->pitch * screen->h;
-    std::vector<Uint8> zero(bytes, 0);
-    EXPECT_EQ(0, memcmp(zero.data(), screen->pixels, bytes));
+    SDL_FreeSurface(screen);    // before its memory goes
+    screen = NULL;
 }
 
 class MarkerTest : public SurfaceTest, public testing::WithParamInterface<int> {
