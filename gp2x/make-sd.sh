@@ -11,6 +11,11 @@
 #   build-gp2x/snarvel/                  snarvel.gpe snarvel.png digits.bmp snarvel.txt
 #   build-gp2x/snarvel-VERSION-gp2x.zip  that folder, the same bytes on every build
 #
+# The zip is made only once gp2x/check-release.sh has passed the folder:
+# what a stock GP2X needs of it (the old ABI, a C library for Linux 2.4,
+# ARMv4T, no folder of this machine); when it fails, it says so and no zip
+# is made.
+#
 # snarvel.gpe is linked statically unless -DGP2X_STATIC=OFF asks for the
 # device's shared libraries.
 #
@@ -110,7 +115,14 @@ fi
 } >"$folder/snarvel.txt"
 echo "$folder"
 if [ "$folder" = "$build/snarvel" ]; then
+    linked=()
+    [ "$static" = ON ] || linked=(--dynamic)
+    if ! bash gp2x/check-release.sh "${linked[@]}" "$folder" "$(realpath "$build")" "$sysroot" >"$build/release-check.log" 2>&1; then
+        grep -E '^(FAILED|   )' "$build/release-check.log" >&2
+        say "the folder is not fit for a stock GP2X (above; all of it in $build/release-check.log): no zip was made"
+        exit 1
+    fi
     zip=$build/snarvel-$version-gp2x.zip
-    /usr/bin/python3 gp2x/make-zip.py "$zip" "$folder"
+    /usr/bin/python3 tools/make-zip.py "$zip" "$folder"
     echo "$zip"
 fi

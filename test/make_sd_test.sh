@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # gp2x/make-sd.sh says in one line what is missing, before CMake runs where
-# it can, and a run that failed leaves nothing behind that breaks the next.
+# it can, and a run that failed leaves nothing behind that breaks the next;
+# a build for the old ABI that the release check refuses gets no zip.
 # Uses Debian's ARM compiler and the sysroot of scripts/arm-sysroot.sh.
 # Usage: make_sd_test.sh SYSROOT
 set -u
@@ -42,4 +43,40 @@ check "... and leaves no cache behind" cmake_never_ran
 check "the next run, in the same folder, builds the test folder" \
     make_sd "$debian" -DGP2X_SYSROOT="$sysroot" -DGP2X_STATIC=OFF
 check "... and says where it is" [ "$(cat "$work/out" | tail -n 1)" = "$build/qemu-test/snarvel" ]
+
+# A toolchain for the old ABI whose C library is newer than the GP2X's:
+# Debian's compiler, with what it links marked for the old ABI.  make-sd.sh
+# takes its build for a release, and the release check must stop the zip.
+old=$work/old-abi/bin
+mkdir -p "$old"
+for tool in ar as ld nm objcopy objdump ranlib readelf strip; do
+    ln -s "$(command -v arm-linux-gnueabi-$tool)" "$old/arm-old-linux-$tool"
+done
+for compiler in gcc g++; do
+    cat >"$old/arm-old-linux-$compiler" <<EOF
+#!/bin/sh
+arm-linux-gnueabi-$compiler "\$@" || exit
+out="" link=yes previous=""
+for arg in "\$@"; do
+    case \$arg in -c | -S | -E) link=no ;; esac
+    [ "\$previous" = -o ] && out=\$arg
+    previous=\$arg
+done
+[ \$link = yes ] && [ -n "\$out" ] || exit 0
+/usr/bin/python3 -c 'import struct, sys
+f = open(sys.argv[1], "r+b"); f.seek(36); flags = struct.unpack("<I", f.read(4))[0]
+f.seek(36); f.write(struct.pack("<I", flags & 0xFFFFFF))' "\$out"
+EOF
+    chmod +x "$old/arm-old-linux-$compiler"
+done
+refused_without_a_zip() {
+    make_sd -DGP2X_TOOLCHAIN_PREFIX="$old/arm-old-linux-" -DGP2X_SYSROOT="$sysroot" -DGP2X_STATIC=OFF &&
+        { echo "   make-sd.sh passed it"; return 1; }
+    grep -qxF "FAILED: ... whose C library runs on the GP2X's Linux 2.4" "$work/err" &&
+        tail -n 1 "$work/err" | grep -q "^make-sd: the folder is not fit for a stock GP2X (above; all of it in $build/release-check.log): no zip was made$" &&
+        [ -d "$build/snarvel" ] && ! ls "$build"/*.zip >/dev/null 2>&1 ||
+        { cat "$work/err"; ls "$build"; return 1; }
+}
+check "a build for the old ABI with a C library for a newer kernel is refused, and no zip is made" \
+    refused_without_a_zip
 checks_done

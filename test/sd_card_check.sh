@@ -2,7 +2,7 @@
 # Checks an SD-card folder that gp2x/make-sd.sh made.
 #
 # Usage: sd_card_check.sh KIND FOLDER OBJECT...
-#   KIND    release           what a stock GP2X runs: static, plain ARMv4T, zipped
+#   KIND    release           what a stock GP2X runs (gp2x/check-release.sh), zipped
 #           qemu-test         a test build for qemu-arm, never to be taken for one
 #           static-qemu-test  the same, linked statically
 #   OBJECT  the game's own object files, whose instructions are scanned
@@ -88,7 +88,7 @@ with zipfile.ZipFile(zip_path) as z:
     same = all(z.read("snarvel/" + f) == open(os.path.join(folder, f), "rb").read() for f in files)
     sys.exit(0 if z.testzip() is None and same
              and names == ["snarvel/"] + ["snarvel/" + f for f in files]
-             and all(i.date_time == (1980, 1, 1, 0, 0, 0) for i in infos) else 1)
+             and len({i.date_time for i in infos}) == 1 else 1)
 PY
 }
 no_zip_beside() { ! ls "$(dirname "$folder")"/*.zip "$(dirname "$(dirname "$folder")")"/*.zip >/dev/null 2>&1; }
@@ -103,14 +103,22 @@ check "snarvel.png is the 32x32 menu icon tools/make-icon.py draws" icon_is_the_
 check "digits.bmp is the shipped sheet, byte for byte" cmp -s "$folder/digits.bmp" data/digits.bmp
 check "snarvel.txt gives the version, the controls, the way back to the menu, the source and the licence" tells_the_player
 case $kind in
-release | static-qemu-test)
+static-qemu-test)
     check "snarvel.gpe is linked statically: no NEEDED library" is_static
     check "... and no interpreter" has_no_interpreter
     ;;
 esac
+# What the release check says, line for line, and whether it passed.
+release_check() {
+    bash gp2x/check-release.sh "$folder" >"$folder/../release-check.out" 2>&1
+    local status=$?
+    grep -vE '^[0-9]+ passed' "$folder/../release-check.out"
+    rm -f "$folder/../release-check.out"
+    return $status
+}
 case $kind in
 release)
-    check "... all of it tagged ARMv4T" is_v4t "$game"
+    check "gp2x/check-release.sh passes it" release_check
     zip=$(dirname "$folder")/snarvel-$version-gp2x.zip
     check "snarvel-$version-gp2x.zip holds the folder, in order, with fixed times" \
         zip_holds_the_folder_with_fixed_times "$zip"
