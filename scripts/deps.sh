@@ -1,16 +1,19 @@
 #!/bin/sh
 # Installs, on Debian 12, what this machine lacks to build and play the game
-# ("play"), to build and serve it for a browser ("web"), or also to run its
-# tests ("test").  Runs apt-get as root, or through sudo, and only when
-# something is missing.
+# ("play"), to build and serve it for a browser ("web"), to make a release
+# ("release"), or also to run its tests ("test").  Runs apt-get as root, or
+# through sudo, once, and only when something is missing.
 set -e
 packages="g++ cmake make pkg-config libsdl1.2-dev libsdl2-dev"
 web="cmake emscripten python3-pil"
-if [ "${1:-play}" = web ]; then
-    packages=$web
-fi
+# The Debian package's build, its unit tests among it, and the page.
+release="$packages $web git build-essential debhelper dpkg-dev libgtest-dev imagemagick"
+case ${1:-play} in
+web) packages=$web ;;
+release) packages=$release ;;
+esac
 if [ "${1:-play}" = test ]; then
-    packages="$packages libsdl1.2-compat $web chromium chromium-driver python3-selenium webkit2gtk-driver"
+    packages="$release libsdl1.2-compat chromium chromium-driver python3-selenium webkit2gtk-driver"
     packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev"
     packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil imagemagick curl"
     packages="$packages clang libclang-rt-14-dev valgrind"
