@@ -43,7 +43,8 @@ mkdir -p "$dist"
 
 # ---- The source, as the last commit holds it.
 name=snarvel-$version
-git archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$dist/$name.tar.gz"
+# Modes as a umask of 022 leaves them, whatever the git configuration says.
+git -c tar.umask=022 archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$dist/$name.tar.gz"
 tar -xzf "$dist/$name.tar.gz" -C "$work"
 source=$work/$name
 echo "$dist/$name.tar.gz"
