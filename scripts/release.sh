@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes every file of a release, from the last commit, in dist/ (or DIR):
+# Makes every file of a release, from the files git knows in this clone
+# (those of the last commit, with any changes made since), in dist/ (or DIR):
 #
 #   snarvel-VERSION.tar.gz        the source: one top folder, no .git; it
 #                                 builds and tests on its own
@@ -16,6 +17,7 @@
 #
 # Usage: bash scripts/release.sh [DIR]
 #        GP2X_TOOLCHAIN_PREFIX=... GP2X_SYSROOT=...   another Open2x toolchain
+#        SNARVEL_RELEASE_LOGS=DIR                      keeps the builds' logs there
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -26,25 +28,34 @@ dist=$(realpath -m "${1:-dist}")
 version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { say "no version in CMakeLists.txt"; exit 1; }
 if ! git rev-parse --verify -q HEAD >/dev/null; then
-    say "not in a clone of the project's repository: the release is made of its last commit"
+    say "not in a clone of the project's repository, whose files and last commit make the release"
     exit 1
 fi
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-    say "the working tree has changes not committed; the release is made of the last commit, without them"
+if [ -n "$(git status --porcelain)" ]; then
+    say "the working tree differs from the last commit: this release holds its changes"
 fi
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 export TZ=UTC LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+logs=${SNARVEL_RELEASE_LOGS:-}
+keep_logs() {
+    [ -z "$logs" ] || { mkdir -p "$logs" && cp "$work"/*.log "$logs/" 2>/dev/null; }
+    rm -rf "$work"
+}
+trap keep_logs EXIT
 rm -rf "$dist"
 mkdir -p "$dist"
 
-# ---- The source, as the last commit holds it.
+# ---- The source: every file git knows, and no other, in one top folder,
+# in order, with the last commit's time, root's, writable by root alone.
 name=snarvel-$version
-# Modes as a umask of 022 leaves them, whatever the git configuration says.
-git -c tar.umask=022 archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$dist/$name.tar.gz"
+git ls-files -z --cached --others --exclude-standard | sort -zu |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+        --mode='u+rw,go+r,go-w' --transform="s,^,$name/," --no-recursion -cf - --null -T - |
+    gzip -9n >"$dist/$name.tar.gz"
 tar -xzf "$dist/$name.tar.gz" -C "$work"
 source=$work/$name
 echo "$dist/$name.tar.gz"

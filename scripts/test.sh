@@ -143,9 +143,20 @@ builds() {
     step "Instructions per play frame under the committed ceiling (callgrind)" bash bench/guard.sh
     # What nobody planned for: any file as the digit sheet.
     step "Fuzzed digit sheets on both runtimes (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
-    # The desktop: cmake --install, and the Debian package built, checked,
-    # installed, played and removed.
-    step "Desktop install and Debian package" bash test/package_check.sh
+
+    # The release, and each of its files checked as its users use it: the
+    # package installed and played, the page served and played.
+    local version
+    version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    step "Release: one version everywhere" bash test/versions.sh build
+    step "Release: scripts/release.sh makes the source tarball, the package from it, the page's zip and the sums" \
+        env SNARVEL_RELEASE_LOGS="$PWD/build-release/logs" bash scripts/release.sh build-release/dist
+    step "Release: every file with its sum; the source tarball, unpacked alone, builds" \
+        bash test/release_check.sh build-release/dist
+    step "Release: the Debian package checked, installed, played, removed; its autopkgtest; cmake --install" \
+        bash test/package_check.sh build-release/dist build-release/logs
+    step "Release: the page's zip, in a sub-folder of a plain web server, plays in Chromium" \
+        /usr/bin/python3 web/test_page.py --archive "build-release/dist/snarvel-$version-web.zip"
 
     step "ARM: SDL 1.2 for armel, downloaded and unpacked" bash scripts/arm-sysroot.sh "$arm_sysroot"
     step "ARM: build for ARMv4T through cmake/gp2x.cmake" build_arm
@@ -154,9 +165,9 @@ builds() {
     step "ARM: headless end-to-end checks under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" headless
     # Emulated, a sixteenth of the native soak: 64,000 frames.
     SOAK_FRAMES=4000 step "ARM: soak under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" soak
-    step "ARM: the SD-card folder check catches an RPATH, an ARMv5 instruction and a dynamic link" \
+    step "ARM: the SD-card folder checks catch an RPATH, an ARMv5 instruction, a dynamic link, the new ABI, a C library for a newer kernel, a build path, a test build" \
         bash test/sd_card_check_test.sh
-    step "ARM: make-sd.sh says what is missing in one line, and a failed run does not break the next" \
+    step "ARM: make-sd.sh says what is missing in one line, a failed run does not break the next, and a refused release gets no zip" \
         bash test/make_sd_test.sh "$arm_sysroot"
     step "ARM: make-sd.sh's dynamic test folder for qemu" sd_card gp2x qemu-test "$arm_sysroot" -DGP2X_STATIC=OFF
     step "ARM: a static SDL 1.2 for the handheld's kind of system, from Debian's source" \

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a copy of the working tree, checks it with
-# lintian and the desktop validators, installs it, starts the installed game
-# as its desktop entry does from an unrelated folder, and removes it again.
-# Also checks what `cmake --install` lays out.  Needs root or sudo for dpkg.
-# Usage: package_check.sh   (from anywhere; works in build-deb/)
+# Checks the Debian package with lintian and the desktop validators,
+# installs it, starts the installed game as its desktop entry does from an
+# unrelated folder, removes it again, and runs its autopkgtest.  Also checks
+# what `cmake --install` lays out.  Needs root or sudo for dpkg.
+# Usage: package_check.sh [DIST LOGS]
+#   the package scripts/release.sh made in DIST, from its source tarball,
+#   with the build's log in LOGS (SNARVEL_RELEASE_LOGS); without them, a
+#   package built here from a copy of the working tree (in build-deb/)
 set -u
 cd "$(dirname "$0")/.."
-source_dir=$PWD
 out=$PWD/build-deb
+dist=${1:+$(realpath "$1")}
+logs=${2:+$(realpath "$2")}
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -51,17 +55,31 @@ check "the icons are what tools/make-icon.py draws" bash -c '
     done'
 
 # ---- The package.
-build_package() {
-    rm -rf "$out"
-    mkdir -p "$out/snarvel-$version"
-    tar --exclude='./build*' --exclude=./.git -cf - . | tar -x -C "$out/snarvel-$version"
-    (cd "$out/snarvel-$version" && dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1 ||
-        { tail -n 30 "$out/build.log"; return 1; }
-}
-check "dpkg-buildpackage -us -uc -b builds the package" build_package
-deb=$out/snarvel_${version}_$(dpkg --print-architecture).deb
+arch=$(dpkg --print-architecture)
+if [ -n "$dist" ]; then
+    deb=$dist/snarvel_${version}_$arch.deb
+    build_log=$logs/deb.log
+    unpack_source() {
+        rm -rf "$out" && mkdir -p "$out" && tar -xzf "$dist/snarvel-$version.tar.gz" -C "$out"
+    }
+    check "the release's package, built from its source tarball, is there" bash -c "[ -f '$deb' ] && [ -f '$build_log' ]"
+    check "... and its source tarball unpacks for the autopkgtest" unpack_source
+else
+    deb=$out/snarvel_${version}_$arch.deb
+    build_log=$out/build.log
+    build_package() {
+        rm -rf "$out"
+        mkdir -p "$out/snarvel-$version"
+        tar --exclude='./build*' --exclude=./dist --exclude=./.git -cf - . | tar -x -C "$out/snarvel-$version"
+        (cd "$out/snarvel-$version" && dpkg-buildpackage -us -uc -b) >"$build_log" 2>&1 ||
+            { tail -n 30 "$build_log"; return 1; }
+    }
+    check "dpkg-buildpackage -us -uc -b builds the package" build_package
+fi
+check "... running the unit tests as it builds" \
+    bash -c "grep -qE '^100% tests passed, 0 tests failed out of [0-9]+' '$build_log'"
 check "... with Debian's hardening flags and not one compiler warning" \
-    bash -c "grep -q -- '-D_FORTIFY_SOURCE=2' '$out/build.log' && ! grep -q 'warning:' '$out/build.log'"
+    bash -c "grep -q -- '-D_FORTIFY_SOURCE=2' '$build_log' && ! grep -q 'warning:' '$build_log'"
 check "... clean under lintian (no error, no warning)" \
     lintian --fail-on error,warning "$deb"
 check "... depending on the SDL 1.2 runtime as Debian's SDL games do, and on SDL 2 for its own" \
@@ -95,13 +113,43 @@ check "... and hands over on SIGTERM with status 0" quits_with_status_0
 
 check "the package is removed again" removed
 
-# Its own test, as Debian's CI would run it, on this machine.
-autopkgtest_passes() {
-    autopkgtest "$deb" "$out/snarvel-$version" -- null >"$out/autopkgtest.log" 2>&1 ||
-        { tail -n 30 "$out/autopkgtest.log"; return 1; }
-    grep -q "^sigterm-hands-over *PASS" "$out/autopkgtest.log"
+# Its own test, as Debian's CI would run it, on this machine.  autopkgtest
+# runs dpkg itself, which does not wait for another package manager's lock
+# as apt does: it is waited for here, for as long as apt would wait, and the
+# test run again when another took the lock meanwhile.
+lock_free() {
+    /usr/bin/python3 -c 'import fcntl, sys
+for name in ("/var/lib/dpkg/lock-frontend", "/var/lib/dpkg/lock"):
+    with open(name, "a") as f:
+        try:
+            fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            sys.exit(1)'
 }
-check "its autopkgtest passes (autopkgtest ... -- null)" autopkgtest_passes
+autopkgtest_passes() {
+    local deadline=$((SECONDS + 600)) log=$out/autopkgtest.log
+    while :; do
+        while ! lock_free && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
+        autopkgtest "$deb" "$out/snarvel-$version" -- null >"$log" 2>&1 && break
+        grep -q "lock was locked by another process" "$log" && [ $SECONDS -lt $deadline ] && continue
+        tail -n 30 "$log"
+        return 1
+    done
+    grep -q "^sigterm-hands-over *PASS" "$log"
+}
+# Another package manager holding dpkg's lock for a few seconds, as an
+# update running in the background does.
+hold_the_lock() {
+    /usr/bin/python3 -c 'import fcntl, time
+f = open("/var/lib/dpkg/lock-frontend", "a")
+fcntl.lockf(f, fcntl.LOCK_EX)
+g = open("/var/lib/dpkg/lock", "a")
+fcntl.lockf(g, fcntl.LOCK_EX)
+time.sleep(4)' &
+    sleep 0.5
+}
+hold_the_lock
+check "its autopkgtest passes (autopkgtest ... -- null), waiting for another's lock on dpkg" autopkgtest_passes
 installed && removed
 
 checks_done

@@ -4,6 +4,12 @@ WebKit, Safari's engine (WebKitGTK's MiniBrowser, driven by WebKitWebDriver,
 on a virtual X server).
 
 Usage: web/test_page.py SITE_DIR [ENGINE...]     (chromium, webkit; both)
+       web/test_page.py --archive ZIP            the release's web archive
+
+With --archive, the zip is unpacked into a sub-folder of a plain
+`python3 -m http.server`, as it would be put on any static web host, and
+played in Chromium: nothing moves before a key, and after one the trail
+grows.
 
 The page is served from SITE_DIR on 127.0.0.1 by a server that puts the
 test's own script before the page's: it pins the wall clock (the game's
@@ -999,7 +1005,44 @@ def cannot_run(site):
         page.quit()
 
 
+def played_from_an_archive(archive):
+    """The web archive unzipped into a sub-folder of a plain web server."""
+    import zipfile
+    where = "the web archive in a sub-folder of a plain web server"
+    root = tempfile.TemporaryDirectory()
+    games = os.path.join(root.name, "games")
+    with zipfile.ZipFile(archive) as z:
+        z.extractall(games)
+        top = z.namelist()[0].split("/")[0]
+    check("%s: the archive holds one folder, with the page in it" % where,
+          os.path.isfile(os.path.join(games, top, "index.html")), os.listdir(games))
+    server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+                               "--directory", root.name], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    page = None
+    try:
+        # "Serving HTTP on 127.0.0.1 port N (http://127.0.0.1:N/) ..."
+        port = server.stdout.readline().decode().split(" port ")[1].split()[0]
+        page = Page("http://127.0.0.1:%s/games/%s/" % (port, top))
+        check("%s: the page offers a game" % where, page.ready(), page.message())
+        f = page.field()
+        check("%s: ... with nothing moving before a key" % where, f is not None and f.count("w") == 0)
+        page.hold("s", 0.1)
+        check("%s: a key starts it" % where, wait_until(lambda: page.field().count("w") > 17, 5))
+        grown = page.field().count("w")
+        check("%s: ... and the trail grows" % where, wait_until(lambda: page.field().count("w") > grown + 30, 3))
+    finally:
+        if page:
+            page.quit()
+        server.terminate()
+        server.wait()
+        root.cleanup()
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--archive":
+        played_from_an_archive(os.path.abspath(sys.argv[2]))
+        print("%d passed, %d failed" % (passed, failed))
+        sys.exit(1 if failed else 0)
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     engines = sys.argv[2:] or ENGINES

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Checks what scripts/release.sh put in DIST as its users will find it: every
+# file, of this version, with its sum in SHA256SUMS; a source tarball of one
+# top folder, without .git, that unpacked alone builds the game; and no
+# handheld zip where there is no handheld toolchain to make one.
+# (The package and the page's zip are played by their own checks.)
+# Usage: release_check.sh DIST
+set -u
+dist=$(realpath "$1")
+cd "$(dirname "$0")/.."
+. test/checks.sh
+version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+arch=$(dpkg --print-architecture)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tarball=$dist/snarvel-$version.tar.gz
+
+check "the tarball, the package, the page's zip and the sums are there" bash -c "
+    cd '$dist' && [ -f snarvel-$version.tar.gz ] && [ -f snarvel_${version}_$arch.deb ] &&
+    [ -f snarvel-$version-web.zip ] && [ -f SHA256SUMS ]"
+sums_hold() {
+    (cd "$dist" && sha256sum --quiet -c SHA256SUMS) &&
+        [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = "$(cd "$dist" && ls | grep -v SHA256SUMS | sort | tr '\n' ' ')" ]
+}
+check "SHA256SUMS holds the sum of every one, and they match" sums_hold
+handheld_zip_only_with_its_toolchain() {
+    local zip=$dist/snarvel-$version-gp2x.zip
+    if command -v "$(sed -n 's/^set(GP2X_TOOLCHAIN_PREFIX "\([^"]*\)".*/\1/p' cmake/gp2x.cmake)g++" >/dev/null; then
+        [ -f "$zip" ]
+    else
+        [ ! -e "$zip" ]
+    fi
+}
+check "the handheld's zip is there only where the Open2x toolchain is" handheld_zip_only_with_its_toolchain
+check "the tarball holds one top folder, snarvel-$version, and no .git" bash -c "
+    [ \"\$(tar -tzf '$tarball' | cut -d/ -f1 | sort -u)\" = snarvel-$version ] &&
+    ! tar -tzf '$tarball' | grep -q '/\.git/'"
+builds_alone() {
+    tar -xzf "$tarball" -C "$work" &&
+        cmake -S "$work/snarvel-$version" -B "$work/build" >"$work/build.log" 2>&1 &&
+        cmake --build "$work/build" -j "$(nproc)" >>"$work/build.log" 2>&1 &&
+        [ -x "$work/build/snarvel" ] && [ -f "$work/build/sdl2/libSDL-1.2.so.0" ] ||
+        { tail -n 30 "$work/build.log"; return 1; }
+}
+check "... and unpacked alone, it builds the game as the README says" builds_alone
+checks_done
