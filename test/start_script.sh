@@ -60,8 +60,8 @@ start_with() {
     out=$work/stdout.$starts err=$work/stderr.$starts
     : >"$out"
     : >"$err"
-    (cd "$work/elsewhere" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
-        XDG_RUNTIME_DIR="$work/runtime" SNARVEL_DEVICES="$work/no-devices" SDL_AUDIODRIVER=dummy \
+    (cd "$work/elsewhere" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME \
+        HOME="$work/elsewhere" XDG_RUNTIME_DIR="$work/runtime" SNARVEL_DEVICES="$work/no-devices" SDL_AUDIODRIVER=dummy \
         "$@" "$start" >>"$out" 2>>"$err") &
     pid=$!
 }
@@ -104,6 +104,20 @@ fi
 check "a driver the user names is kept" environ_has SDL_VIDEODRIVER=dummy
 check "... the game plays in the folder of its digit sheet" plays_beside_its_sheet
 check "... and finds it there, with nothing to say" [ ! -s "$err" ]
+check "... and hands over on SIGTERM with status 0" quits_with_status_0
+
+# A player's own sheet, where the player keeps the game's files: the game
+# starts beside it.
+mkdir -p "$work/home/.local/share/snarvel"
+cp "$data/digits.bmp" "$work/home/.local/share/snarvel/"
+start_with SDL_VIDEODRIVER=dummy HOME="$work/home"
+sleep 1
+check "with a sheet of the player's own, the game plays beside it" \
+    bash -c "[ \"\$(readlink /proc/$pid/cwd)\" = '$work/home/.local/share/snarvel' ]"
+check "... and hands over on SIGTERM with status 0" quits_with_status_0
+start_with SDL_VIDEODRIVER=dummy HOME="$work/home" XDG_DATA_HOME="$work/elsewhere"
+sleep 1
+check "... where XDG_DATA_HOME says the player's files are: not there, the shipped one" plays_beside_its_sheet
 check "... and hands over on SIGTERM with status 0" quits_with_status_0
 
 # A real X server: X11 is chosen.
