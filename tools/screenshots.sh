@@ -13,7 +13,7 @@ SNARVEL_SCREENSHOTS=$shots build/test/x_play_tests \
     --gtest_filter='*ShowsTheFramesPlayedAsTheScore' >/dev/null
 /usr/bin/python3 tools/ppm-to-png.py 2 "$shots"/*.ppm
 bash web/build.sh build-web >/dev/null
-SNARVEL_SCREENSHOTS=$shots /usr/bin/python3 web/test_page.py build-web >/dev/null
+SNARVEL_SCREENSHOTS=$shots /usr/bin/python3 web/test_page.py build-web chromium >/dev/null
 mkdir -p docs
 cp "$shots/play.png" "$shots/score.png" docs/
 /usr/bin/python3 - "$shots" docs <<'PY'
@@ -23,7 +23,7 @@ shots, docs = sys.argv[1:]
 # The page at the size a player sees it: the desktop's window as it is, the
 # phone at its CSS pixels, a third of its screen's.  Smaller, the field's
 # one-pixel edge fades into the black.
-for name, out, width in (("web-keys", "web", 1024), ("web-touch-on-a-phone", "web-phone", 390)):
+for name, out, width in (("web-chromium-keys", "web", 1024), ("web-chromium-touch-on-a-phone", "web-phone", 390)):
     with Image.open("%s/%s.png" % (shots, name)) as im:
         im = im.convert("RGB")
         im.resize((width, round(im.height * width / im.width)), Image.LANCZOS).save(
