@@ -10,13 +10,16 @@
 # the Linux joystick, no sound.  Compiled for the handheld's ARM920T with
 # Debian's arm-linux-gnueabi compiler, whose C library is linked in with it.
 # The source is downloaded from Debian's archive once, into DIR/../debs, and
-# checked against the checksums below before it is unpacked.
+# checked against the checksums below before it is unpacked.  The build is
+# made once for each version of this script: DIR/.complete holds the
+# script's checksum, and a build made by another version is made again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sysroot=$(realpath -m "${1:-build-arm/static-sysroot}")
 debs=$(dirname "$sysroot")/debs
 work=$(dirname "$sysroot")/sdl-source
-[ -f "$sysroot/.complete" ] && exit 0
+recipe=$(sha256sum scripts/arm-static-sdl.sh | cut -d" " -f1)
+[ "$(cat "$sysroot/.complete" 2>/dev/null)" = "$recipe" ] && exit 0
 
 say() { echo "arm-static-sdl: $*" >&2; }
 
@@ -49,5 +52,5 @@ cd "$work"
     { tail -n 20 configure.log; exit 1; }
 make -j "$(nproc)" >make.log 2>&1 || { tail -n 20 make.log; exit 1; }
 make install DESTDIR="$sysroot" >/dev/null
-touch "$sysroot/.complete"
+echo "$recipe" >"$sysroot/.complete"
 say "made $sysroot"

@@ -59,8 +59,8 @@ plays() {
     for runtime in classic compat; do
         step "Unit tests on ${runtime_name[$runtime]}" suite "$runtime" build unit
     done
+    step "Headless end-to-end checks on ${runtime_name[classic]}" suite classic build headless
     for runtime in classic compat own; do
-        step "Headless end-to-end checks on ${runtime_name[$runtime]}" suite "$runtime" build headless
         step "The game under Xvfb on ${runtime_name[$runtime]}" suite "$runtime" build x
     done
     for runtime in own classic; do
@@ -136,6 +136,12 @@ static_headless() {
 
 builds() {
     step "The game's sources as C++98, every warning an error" cxx98 build g++
+    # Mostly waiting on the game, so here rather than in the lane that plays;
+    # the script itself, since only that lane runs ctest in the main build.
+    step "Headless end-to-end checks on ${runtime_name[compat]}" \
+        env LD_LIBRARY_PATH="$compat_dir" bash test/headless.sh build/snarvel
+    step "Headless end-to-end checks on ${runtime_name[own]}" \
+        env LD_LIBRARY_PATH="$own_dir" bash test/headless.sh build/snarvel
     step "Build with sanitizers" build_sanitized
     step "Unit tests with sanitizers on classic SDL 1.2" suite classic build-sanitize unit
     step "Unit tests with sanitizers on sdl12-compat" suite compat build-sanitize unit
