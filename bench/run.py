@@ -7,9 +7,10 @@ Usage: bench/run.py BUILD_DIR [SECONDS] [--only PART,...]
        (bench/run.sh builds and calls it)
 
 The parts, each a table of docs/performance.md: measured (the game beside
-the bare program on each runtime), compat-settings and desktop-settings
-(sdl12-compat's own settings), web (the page beside the bare program's
-page in Chromium).  --only measures and rewrites just those.
+the bare program on each runtime), screens (both on X screens of a
+desktop's sizes, on the start script's runtime and on sdl12-compat),
+compat-settings (sdl12-compat's own settings), web (the page beside the
+bare program's page in Chromium).  --only measures and rewrites just those.
 
 Every time is a ratio to the bare program measured in the same run: the
 machines are shared and noisy.  Instruction counts come from callgrind and
@@ -29,7 +30,7 @@ import time
 from proc import cpu_ns
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PARTS = ("measured", "compat-settings", "desktop-settings", "web")
+PARTS = ("measured", "screens", "compat-settings", "web")
 _parser = argparse.ArgumentParser(usage=__doc__.split("\n\n")[1])
 _parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build-bench"))
 _parser.add_argument("seconds", nargs="?", type=float, default=10)
@@ -38,6 +39,7 @@ ARGS = _parser.parse_args()
 BUILD = os.path.abspath(ARGS.build)
 PLAY_SECONDS = ARGS.seconds
 REPEATS = 3         # the game and the bare program take turns; medians are kept
+WEB_REPEATS = 7     # a browser's CPU scatters by more: more turns there
 STARTS = 9          # short starts of each, in turns, for the start-up time
 IDLE_SECONDS = 5
 GAME = os.path.join(BUILD, "snarvel")
@@ -54,7 +56,8 @@ def compat_dir():
     sys.exit("bench: sdl12-compat is not installed")
 
 
-RUNTIMES = {"classic SDL 1.2": "", "sdl12-compat": compat_dir()}
+OWN = "the game's own SDL 1.2 over SDL 2"
+RUNTIMES = {"classic SDL 1.2": "", "sdl12-compat": compat_dir(), OWN: os.path.join(BUILD, "sdl2")}
 
 
 def start_xvfb(size="320x240"):
@@ -299,7 +302,8 @@ def table(rows):
     return "\n".join(lines)
 
 
-# What desktop/snarvel.in sets for sdl12-compat on X11.
+# What the start script set for sdl12-compat on X11, before the game had an
+# SDL of its own: the cheapest way to play on it under Xvfb.
 START_SCRIPT_SETTINGS = {"SDL12COMPAT_SCALE_METHOD": "nearest", "SDL_RENDER_DRIVER": "software",
                          "SDL_FRAMEBUFFER_ACCELERATION": "0"}
 
@@ -316,13 +320,6 @@ COMPAT_SETTINGS = [
      {"SDL12COMPAT_SCALE_METHOD": "nearest", "SDL_FRAMEBUFFER_ACCELERATION": "0"}),
     ("the start script's: nearest, software renderer, SDL_FRAMEBUFFER_ACCELERATION=0", START_SCRIPT_SETTINGS),
 ]
-
-# At a desktop's size, with a window manager, where the picture is scaled up.
-DESKTOP_SETTINGS = [
-    ("SDL12COMPAT_SCALE_METHOD=nearest (SDL 2 draws through OpenGL)", {"SDL12COMPAT_SCALE_METHOD": "nearest"}),
-    ("the start script's: nearest, software renderer, SDL_FRAMEBUFFER_ACCELERATION=0", START_SCRIPT_SETTINGS),
-]
-
 
 def compat_settings(xvfb, display, settings=None, where="under Xvfb"):
     lines = ["| sdl12-compat %s with | CPU per minute: game / bare | the X server's, meanwhile |"
@@ -342,31 +339,64 @@ def compat_settings(xvfb, display, settings=None, where="under Xvfb"):
     return "\n".join(lines)
 
 
-def desktop_settings():
-    """The start script's settings against SDL 2's OpenGL renderer on a
-    1920x1080 screen with openbox, where sdl12-compat scales the field 4.5x."""
-    xvfb, display = start_xvfb("1920x1080")
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
-    try:
-        return compat_settings(xvfb, display, DESKTOP_SETTINGS, "on a 1920x1080 Xvfb screen with openbox")
-    finally:
-        wm.terminate()
-        wm.wait()
-        xvfb.terminate()
-        xvfb.wait()
+SCREENS = ("320x240", "1920x1080", "3840x2160")
+
+
+def screens_table():
+    """The game and the bare program on X screens of a desktop's sizes: on
+    the start script's runtime, with no window manager and with openbox;
+    and on sdl12-compat with the settings the start script gave it, for
+    comparison.  Per step: the game's CPU and the X server's, together."""
+    setups = [(OWN, RUNTIMES[OWN], {}, False), (OWN + ", openbox", RUNTIMES[OWN], {}, True),
+              ("sdl12-compat, nearest, software renderer", RUNTIMES["sdl12-compat"], START_SCRIPT_SETTINGS, False)]
+    lines = ["| runtime | screen | pace, steps a second: game / bare | the game's pace beside its pace at 320x240 "
+             "| CPU a step, program and X server: game / bare | the game's beside its own at 320x240 |",
+             "|---|---|---|---|---|---|"]
+    for name, libdir, extra, window_manager in setups:
+        first = None
+        for size in SCREENS:
+            print("bench: %s on a %s screen ..." % (name, size), file=sys.stderr)
+            xvfb, display = start_xvfb(size)
+            wm = None
+            if window_manager:
+                wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(1)
+            try:
+                env = environment(libdir, "x11", display, extra)
+                runs = {"game": [], "bare": []}
+                for _ in range(REPEATS):
+                    for who, program in (("game", GAME), ("bare", BARE)):
+                        runs[who].append(play(program, env, PLAY_SECONDS, xvfb))
+            finally:
+                if wm:
+                    wm.terminate()
+                    wm.wait()
+                xvfb.terminate()
+                xvfb.wait()
+            got = {}
+            for who, results in runs.items():
+                pace = sorted(r["pace"] for r in results)[len(results) // 2]
+                # Microseconds of the program's and the X server's CPU a step.
+                step = sorted((r["cpu_per_minute"] + r["xserver_cpu_per_minute"]) / 60 / r["pace"] * 1e6
+                              for r in results)[len(results) // 2]
+                got[who] = (pace, step)
+            first = first or got["game"]
+            lines.append("| %s | %s | %.2f / %.2f | **%.4f×** | %.0f µs / %.0f µs | **%.2f×** |" % (
+                name, size, got["game"][0], got["bare"][0], got["game"][0] / first[0],
+                got["game"][1], got["bare"][1], got["game"][1] / first[1]))
+    return "\n".join(lines)
 
 
 def web_table():
     import web
     print("bench: the page and the bare page in Chromium ...", file=sys.stderr)
     got = web.measure(os.path.join(BUILD, "web-game"), os.path.join(BUILD, "web-bare"),
-                      PLAY_SECONDS, REPEATS, STARTS)
+                      PLAY_SECONDS, WEB_REPEATS, STARTS)
     version = subprocess.run(["chromium", "--version"], capture_output=True, text=True).stdout.strip()
     return ("Measured %s, %.0f s of play for each run; each figure is the median of %d runs, "
             "or of %d loads for the start-up, taking turns with the bare page's.\n\n"
-            % (datetime.date.today().isoformat(), PLAY_SECONDS, REPEATS, 2 * STARTS)
+            % (datetime.date.today().isoformat(), PLAY_SECONDS, WEB_REPEATS, 2 * STARTS)
             + web.table(got, version))
 
 
@@ -404,9 +434,9 @@ def main():
         finally:
             xvfb.terminate()
             xvfb.wait()
-    if "desktop-settings" in parts:
-        sections["desktop-settings"] = desktop_settings()
-        print(sections["desktop-settings"] + "\n", flush=True)
+    if "screens" in parts:
+        sections["screens"] = screens_table()
+        print(sections["screens"] + "\n", flush=True)
     if "web" in parts:
         sections["web"] = web_table()
         print(sections["web"] + "\n", flush=True)
