@@ -7,8 +7,6 @@
 #                          steps' output goes to a log each, a line says
 #                          when each begins and ends, and a failed one's
 #                          output follows its line
-#   await NAME             in a lane: waits for the step NAME of another
-#                          lane to end; fails when that step failed
 #   finish                 waits for the lanes, prints one line per step and
 #                          the totals, then the end of each failed step's
 #                          output, and exits 1 when any step failed
@@ -21,9 +19,6 @@ trap 'rm -rf "$steps_dir"' EXIT
 steps_count=0
 steps_lane=""
 steps_lane_pids=()
-
-# A name as a file name.
-step_key() { printf '%s' "$1" | md5sum | cut -c1-16; }
 
 step() {
     local name=$1; shift
@@ -63,7 +58,7 @@ step() {
     fi
     # The record: where the step stands in the summary, how it went, its log.
     printf '%s\t%s\t%s\t%s\n' "${steps_lane_order:-0}" "$n" "$word  $name ($seconds s)" "$log" \
-        >"$steps_dir/$(step_key "$name").done"
+        >"$steps_dir/${steps_lane:-main}.$n.done"
     return "$status"
 }
 
@@ -77,15 +72,6 @@ lane() {
         "$function"
     ) &
     steps_lane_pids+=($!)
-}
-
-await() {
-    local key
-    key=$(step_key "$1")
-    while [ ! -f "$steps_dir/$key.done" ]; do
-        sleep 1
-    done
-    cut -f3 "$steps_dir/$key.done" | grep -q '^passed'
 }
 
 finish() {

@@ -137,16 +137,6 @@ Uint32 pixel_of(SDL_Surface *surface, int x, int y)
     return p;
 }
 
-SDL_Rect rect(int x, int y, int w, int h)
-{
-    SDL_Rect r;
-    r.x = (Sint16)x;
-    r.y = (Sint16)y;
-    r.w = (Uint16)w;
-    r.h = (Uint16)h;
-    return r;
-}
-
 bool same_rect(const SDL_Rect &a, const SDL_Rect &b)
 {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;

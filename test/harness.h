@@ -10,6 +10,7 @@
 
 #include "fakes.h"
 #include "game.h"
+#include "rect.h"
 
 class GameTest : public testing::Test {
 protected:
@@ -49,7 +50,6 @@ SDL_Surface *make_test_sheet(int width = 80, int height = 12);
 int count_pixels(Uint32 colour);
 // A pixel of another surface, read as the game reads the screen's.
 Uint32 pixel_of(SDL_Surface *surface, int x, int y);
-SDL_Rect rect(int x, int y, int w, int h);
 bool same_rect(const SDL_Rect &a, const SDL_Rect &b);
 
 #endif

@@ -16,6 +16,7 @@
 
 #include "bmp.h"
 #include "layer.h"
+#include "rect.h"
 
 #ifdef LAYER_RGBA
 const Uint32 PLATFORM_RMASK = 0x000000ff, PLATFORM_GMASK = 0x0000ff00, PLATFORM_BMASK = 0x00ff0000;
@@ -39,12 +40,7 @@ int platform_open_screen(int, int)
 
 void platform_show(const SDL_Surface *, int x, int y, int w, int h)
 {
-    SDL_Rect r;
-    r.x = (Sint16)x;
-    r.y = (Sint16)y;
-    r.w = (Uint16)w;
-    r.h = (Uint16)h;
-    shown.push_back(r);
+    shown.push_back(rect(x, y, w, h));
 }
 
 void platform_pump(void)
@@ -67,16 +63,6 @@ Uint32 rgb(Uint32 pixel)
 Uint32 at(SDL_Surface *s, int x, int y)
 {
     return ((Uint32 *)((Uint8 *)s->pixels + y * s->pitch))[x];
-}
-
-SDL_Rect rect(int x, int y, int w, int h)
-{
-    SDL_Rect r;
-    r.x = (Sint16)x;
-    r.y = (Sint16)y;
-    r.w = (Uint16)w;
-    r.h = (Uint16)h;
-    return r;
 }
 
 std::string str(const SDL_Rect &r)

@@ -26,6 +26,7 @@ SNARVEL_SCREENSHOTS=DIR keeps screenshots of the page, desktop and phone.
 Every check prints ok or FAILED; the last line counts them.
 """
 import atexit
+import contextlib
 import functools
 import http.server
 import os
@@ -618,6 +619,19 @@ def steady_pace(rate):
     return 52 < rate < 72
 
 
+@contextlib.contextmanager
+def playing(site, where, suits=roomy, controls="keys", phone=None, engine="chromium", steps=0):
+    """A page whose pinned first game, one that `suits`, has started (as
+    checked) and taken `steps` steps; closed when done with."""
+    page = Page(site, seed_for(suits), controls, phone, engine=engine)
+    try:
+        if check("%s: the game starts" % where, page.start()) and steps:
+            wait_until(lambda: len(page.trail_now()) >= steps)
+        yield page
+    finally:
+        page.quit()
+
+
 # ---- The scenarios.
 
 def waits_for_the_player(site, engine):
@@ -710,9 +724,7 @@ def play_a_whole_game(site, controls, engine="chromium", phone=None):
 
 def reach_a_target(site, engine):
     where = engine + ": a target"
-    page = Page(site, seed_for(on_course), engine=engine)
-    try:
-        check("%s: the game starts" % where, page.start())
+    with playing(site, where, suits=on_course, engine=engine) as page:
         g = page.game
         states = list(run_straight(g, 250))
         after = states[-1][1]
@@ -730,16 +742,11 @@ def reach_a_target(site, engine):
         want = states[frame][2] if frame is not None else -1
         check("%s: the score is the frames played and 1000 (%d)" % (where, score), score == want and score > 1000,
               "want %d" % want)
-    finally:
-        page.quit()
 
 
 def crash_and_wait(site, engine):
     where = engine + ": a crash"
-    page = Page(site, seed_for(roomy), engine=engine)
-    try:
-        check("%s: the game starts" % where, page.start())
-        wait_until(lambda: len(page.trail_now()) >= 80)
+    with playing(site, where, engine=engine, steps=80) as page:
         page.turn("down", DOWN)
         page.turn("left", LEFT)
         check("%s: into the trail, the field stays as it was" % where, page.hold_until("up", page.stays_still))
@@ -749,18 +756,13 @@ def crash_and_wait(site, engine):
         check("%s: Start then shows the score" % where, page.score_after_start() >= 0)
         page.hold_until("escape", lambda: "over" in page.message())
         check("%s: Escape on the score screen ends the game" % where, "play again" in page.message())
-    finally:
-        page.quit()
 
 
 def looking_away(site, engine):
     """Another tab in front for 2 s: the game stands still, and stays so on
     return until the player presses something; then plays on at its pace."""
     where = engine + ": another tab in front"
-    page = Page(site, seed_for(roomy), engine=engine)
-    try:
-        check("%s: the game starts" % where, page.start())
-        wait_until(lambda: len(page.trail_now()) >= 20)
+    with playing(site, where, engine=engine, steps=20) as page:
         ours = page.driver.current_window_handle
         page.driver.switch_to.new_window("tab")
         page.driver.get("about:blank")
@@ -778,22 +780,15 @@ def looking_away(site, engine):
         check("%s: a key goes on" % where, wait_until(lambda: len(page.trail_now()) > length, 3))
         rate = page.pace()
         check("%s: ... at the game's pace, with no burst (%.1f steps a second)" % (where, rate), steady_pace(rate))
-    finally:
-        page.quit()
 
 
 def clock_stepped_back(site, engine):
     """The system's clock set 3 s back mid-game: the game does not notice."""
     where = engine + ": the wall clock set back"
-    page = Page(site, seed_for(roomy), engine=engine)
-    try:
-        check("%s: the game starts" % where, page.start())
-        wait_until(lambda: len(page.trail_now()) >= 10)
+    with playing(site, where, engine=engine, steps=10) as page:
         page.js("window.testClockStep = -3000;")
         rate = page.pace()
         check("%s: 3 s back, play goes on at its pace (%.1f steps a second)" % (where, rate), steady_pace(rate))
-    finally:
-        page.quit()
 
 
 def a_new_pad(site, engine):
@@ -821,10 +816,7 @@ def auto_repeat(site):
     """A held key's auto-repeats never reach the game: Space pauses once and
     stays paused; Return shows the score and does not pass it."""
     where = "chromium: auto-repeat"
-    page = Page(site, seed_for(roomy))
-    try:
-        check("%s: the game starts" % where, page.start())
-        wait_until(lambda: len(page.trail_now()) >= 10)
+    with playing(site, where, steps=10) as page:
         page.key("space", True)
         lengths = []
         for _ in range(10):
@@ -847,18 +839,13 @@ def auto_repeat(site):
         time.sleep(0.5)
         check("%s: Return held with ten repeats shows the score, and stays on it" % where,
               read_score(page.field()) >= 0 and "over" not in page.message(), page.message())
-    finally:
-        page.quit()
 
 
 def rolling_touch(site):
     """A thumb rolling from the d-pad's up to its left, never lifted, turns
     the head up and then left."""
     where = "chromium: a rolling thumb"
-    page = Page(site, seed_for(roomy), "touch", (390, 844))
-    try:
-        check("%s: the game starts" % where, page.start())
-        wait_until(lambda: len(page.trail_now()) >= 10)
+    with playing(site, where, controls="touch", phone=(390, 844), steps=10) as page:
         page.touch("touchStart", *page.centre(".up"))
         check("%s: up turns the head" % where, wait_until(lambda: page.heading(UP), 3))
         wait_until(lambda: len(page.trail_now()) >= 25)
@@ -866,18 +853,13 @@ def rolling_touch(site):
         page.touch("touchMove", x, y)
         check("%s: rolled onto left, the same touch turns it left" % where, wait_until(lambda: page.heading(LEFT), 3))
         page.touch("touchEnd")
-    finally:
-        page.quit()
 
 
 def frozen_page(site):
     """A page the browser freezes, as it freezes a hidden one, stands still,
     and waits for the player when it thaws."""
     where = "chromium: a frozen page"
-    page = Page(site, seed_for(roomy))
-    try:
-        check("%s: the game starts" % where, page.start())
-        wait_until(lambda: len(page.trail_now()) >= 10)
+    with playing(site, where, steps=10) as page:
         page.cdp("Page.setWebLifecycleState", {"state": "frozen"})
         time.sleep(2)
         page.cdp("Page.setWebLifecycleState", {"state": "active"})
@@ -890,17 +872,12 @@ def frozen_page(site):
         check("%s: a key goes on" % where, wait_until(lambda: len(page.trail_now()) > length, 3))
         rate = page.pace(1)
         check("%s: ... at the game's pace, no faster (%.0f steps a second)" % (where, rate), steady_pace(rate))
-    finally:
-        page.quit()
 
 
 def resized(site):
     """The window resized mid-game: the field follows, the game goes on."""
     where = "chromium: a resize"
-    page = Page(site, seed_for(roomy))
-    try:
-        check("%s: the game starts" % where, page.start())
-        wait_until(lambda: len(page.trail_now()) >= 10)
+    with playing(site, where, steps=10) as page:
         page.driver.set_window_size(700, 600)
         rate = page.pace()
         box = page.js("const r = document.querySelector('#screen').getBoundingClientRect(); return [r.width, r.height];")
@@ -908,18 +885,61 @@ def resized(site):
               steady_pace(rate) and page.message() == "")
         check("%s: ... in a field fitted to the window, still 4:3" % where,
               box[0] < 700 and abs(box[0] * 3 - box[1] * 4) <= 4, box)
+
+
+def a_key_while_loading(site):
+    """A key pressed while the game still loads: the game starts once it
+    has loaded, and the key is not lost."""
+    where = "chromium: a key while loading"
+    slow = """
+(function () {
+  for (const name of ["instantiateStreaming", "instantiate"]) {
+    const real = WebAssembly[name];
+    WebAssembly[name] = function () {
+      const args = arguments;
+      return new Promise(function (resolve) { setTimeout(resolve, 1500); }).then(function () {
+        return real.apply(WebAssembly, args);
+      });
+    };
+  }
+})();
+"""
+    page = Page(site, seed_for(roomy), before=slow)
+    try:
+        check("%s: the page says it is loading" % where, wait_until(lambda: "Loading" in page.message(), 5),
+              page.message())
+        page.begin()
+        check("%s: the game starts when it has loaded, with no other key" % where, page.wait_for_play())
     finally:
         page.quit()
+
+
+def away_from_the_score(site):
+    """Another tab in front while the score screen waits: the score stays,
+    and the game leaves only at a press after the player is back."""
+    where = "chromium: another tab in front of the score"
+    with playing(site, where, steps=10) as page:
+        score = page.score_after_start()
+        ours = page.driver.current_window_handle
+        page.driver.switch_to.new_window("tab")
+        time.sleep(1)
+        page.driver.close()
+        page.driver.switch_to.window(ours)
+        check("%s: the score is still there, and the page says how to go on" % where,
+              read_score(page.field()) == score and "go on" in page.message(), page.message())
+        page.hold("s", 0.1)
+        time.sleep(0.3)
+        check("%s: the key that goes on is the page's: the score stays" % where,
+              read_score(page.field()) == score and "over" not in page.message(), page.message())
+        page.hold_until("return", lambda: "over" in page.message())
+        check("%s: Return then leaves it" % where, "play again" in page.message(), page.message())
 
 
 def a_coloured_sheet(site):
     """The page built with a coloured digit sheet: the score screen shows
     each digit's cell in the colours the file gives it."""
     where = "chromium: a coloured sheet"
-    page = Page(site, seed_for(roomy))
-    try:
-        check("%s: the game starts" % where, page.start())
-        wait_until(lambda: len(page.trail_now()) >= 30)
+    with playing(site, where, steps=30) as page:
         frames = len(trail(page.pause(), page.game))
         page.hold_until("return", lambda: page.field().count("w") > 300 * 200)
         time.sleep(0.2)
@@ -930,8 +950,6 @@ def a_coloured_sheet(site):
         got = page.js(READ_COLOURS, spots)
         check("%s: the score (%s) in the sheet's own colours, top and bottom of every cell" % (where, text),
               got == want, "got %s, want %s" % (got, want))
-    finally:
-        page.quit()
 
 
 def phone_layout(site):
@@ -1072,6 +1090,8 @@ def main():
                 rolling_touch(site)
                 frozen_page(site)
                 resized(site)
+                a_key_while_loading(site)
+                away_from_the_score(site)
                 phone_layout(site)
                 cannot_run(site)
                 a_coloured_sheet(coloured)
