@@ -2,8 +2,8 @@
 # The benchmark command: builds the game, the bare SDL program and the
 # measuring tools, then measures both side by side on classic SDL 1.2 and
 # sdl12-compat, headless and under Xvfb, and their pages in Chromium, prints
-# the tables and writes them into docs/performance.md.  Takes about twenty
-# minutes.
+# the tables and writes them into docs/performance.md.  Takes about forty
+# minutes, half of them in Chromium.
 # Usage: bash bench/run.sh [SECONDS_OF_PLAY_PER_RUN] [--only PART,...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
