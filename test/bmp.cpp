@@ -74,7 +74,7 @@ uint32_t sheet_pattern(int x, int y, int bpp, int colours)
         | (uint32_t)((x * 7 + y * 11) & 255);
 }
 
-std::vector<uint8_t> make_bmp(const bmp_spec &s)
+std::vector<uint8_t> make_bmp(const bmp_layout &s)
 {
     int rows = s.height < 0 ? -s.height : s.height;
     int colours = s.bpp <= 8 ? (s.colours < 0 ? 1 << s.bpp : s.colours) : 0;

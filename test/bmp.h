@@ -12,7 +12,7 @@
 
 // What a test sheet should hold.  The defaults give a valid 80x12 24-bit
 // sheet with a 40-byte header.
-struct bmp_spec {
+struct bmp_layout {
     int width = 80;
     int height = 12;                // negative: rows top-down
     int bpp = 24;
@@ -35,9 +35,9 @@ uint32_t palette_colour(int i, int colours);
 // index at 8 bits or fewer, else 0xRRGGBB.
 uint32_t sheet_pattern(int x, int y, int bpp, int colours);
 
-std::vector<uint8_t> make_bmp(const bmp_spec &spec);
+std::vector<uint8_t> make_bmp(const bmp_layout &layout);
 
-// Run-length data, for spec.pixels: runs(count, value), then what follows.
+// Run-length data, for layout.pixels: runs(count, value), then what follows.
 void put_run(std::vector<uint8_t> &data, int count, int value);
 void put_end_of_row(std::vector<uint8_t> &data);
 void put_end_of_picture(std::vector<uint8_t> &data);

@@ -200,14 +200,14 @@ TEST(LayerBmp, ShowsEveryPlainKindAsTheFileSays)
         { 24, 12, 40 }, { 24, -12, 40 }, { 32, 12, 40 }, { 24, 12, 12 },
     };
     for (const case_ &c : cases) {
-        bmp_spec spec;
-        spec.bpp = c.bpp;
-        spec.height = c.height;
-        spec.header = c.header;
-        spec.width = 83;    // rows padded
+        bmp_layout layout;
+        layout.bpp = c.bpp;
+        layout.height = c.height;
+        layout.header = c.header;
+        layout.width = 83;    // rows padded
         SCOPED_TRACE(std::to_string(c.bpp) + " bits, " + std::to_string(c.height) + " rows, header "
                      + std::to_string(c.header));
-        std::vector<uint8_t> file = make_bmp(spec);
+        std::vector<uint8_t> file = make_bmp(layout);
         bmp_picture want;
         std::string why;
         ASSERT_TRUE(decode_bmp(file.data(), file.size(), want, why)) << why;
@@ -228,17 +228,17 @@ TEST(LayerBmp, ShowsEveryPlainKindAsTheFileSays)
 
 TEST(LayerBmp, RefusesWhatIsNotAPlainBmpItReads)
 {
-    bmp_spec short_rows;
+    bmp_layout short_rows;
     short_rows.cut = 40;
-    bmp_spec two_bits;
+    bmp_layout two_bits;
     two_bits.bpp = 2;
-    bmp_spec run_length;
+    bmp_layout run_length;
     run_length.bpp = 8;
     run_length.compression = 1;
-    bmp_spec not_bm;
+    bmp_layout not_bm;
     not_bm.magic[0] = 'X';
-    for (const bmp_spec &spec : { short_rows, two_bits, run_length, not_bm }) {
-        EXPECT_TRUE(load(make_bmp(spec)) == NULL);
+    for (const bmp_layout &layout : { short_rows, two_bits, run_length, not_bm }) {
+        EXPECT_TRUE(load(make_bmp(layout)) == NULL);
     }
     EXPECT_TRUE(load(std::vector<uint8_t>(10, 'B')) == NULL);
     EXPECT_TRUE(SDL_LoadBMP_RW(NULL, 1) == NULL);

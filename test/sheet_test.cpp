@@ -62,9 +62,9 @@ void use_seed(const char *name)
     write_file("digits.bmp", read_file(std::string(SEED_CORPUS) + "/" + name + ".bmp"));
 }
 
-bmp_spec sheet(const std::function<void(bmp_spec &)> &change)
+bmp_layout sheet(const std::function<void(bmp_layout &)> &change)
 {
-    bmp_spec s;
+    bmp_layout s;
     change(s);
     return s;
 }
@@ -160,78 +160,78 @@ TEST_F(SheetTest, TheCheckHoldsEveryBoundAndNoMore)
 {
     struct {
         const char *name;
-        bmp_spec spec;
+        bmp_layout layout;
         std::string refusal;    // empty: drawn as the file says
     } cases[] = {
         // Sizes, one pixel inside and one outside each bound.
-        { "80 wide", sheet([](bmp_spec &) {}), "" },
-        { "79 wide", sheet([](bmp_spec &s) { s.width = 79; }), size_refusal("79x12") },
-        { "11 high", sheet([](bmp_spec &s) { s.height = 11; }), size_refusal("80x11") },
-        { "12 high, top-down", sheet([](bmp_spec &s) { s.height = -12; }), "" },
-        { "11 high, top-down", sheet([](bmp_spec &s) { s.height = -11; }), size_refusal("80x-11") },
-        { "1024 wide", sheet([](bmp_spec &s) { s.width = 1024; s.bpp = 1; }), "" },
-        { "1025 wide", sheet([](bmp_spec &s) { s.width = 1025; s.bpp = 1; }), size_refusal("1025x12") },
-        { "2000 wide", sheet([](bmp_spec &s) { s.width = 2000; s.bpp = 1; }), size_refusal("2000x12") },
-        { "1024 high", sheet([](bmp_spec &s) { s.height = 1024; s.bpp = 1; }), "" },
-        { "1025 high", sheet([](bmp_spec &s) { s.height = 1025; s.bpp = 1; }), size_refusal("80x1025") },
-        { "1024 high, top-down", sheet([](bmp_spec &s) { s.height = -1024; s.bpp = 1; }), "" },
-        { "1025 high, top-down", sheet([](bmp_spec &s) { s.height = -1025; s.bpp = 1; }),
+        { "80 wide", sheet([](bmp_layout &) {}), "" },
+        { "79 wide", sheet([](bmp_layout &s) { s.width = 79; }), size_refusal("79x12") },
+        { "11 high", sheet([](bmp_layout &s) { s.height = 11; }), size_refusal("80x11") },
+        { "12 high, top-down", sheet([](bmp_layout &s) { s.height = -12; }), "" },
+        { "11 high, top-down", sheet([](bmp_layout &s) { s.height = -11; }), size_refusal("80x-11") },
+        { "1024 wide", sheet([](bmp_layout &s) { s.width = 1024; s.bpp = 1; }), "" },
+        { "1025 wide", sheet([](bmp_layout &s) { s.width = 1025; s.bpp = 1; }), size_refusal("1025x12") },
+        { "2000 wide", sheet([](bmp_layout &s) { s.width = 2000; s.bpp = 1; }), size_refusal("2000x12") },
+        { "1024 high", sheet([](bmp_layout &s) { s.height = 1024; s.bpp = 1; }), "" },
+        { "1025 high", sheet([](bmp_layout &s) { s.height = 1025; s.bpp = 1; }), size_refusal("80x1025") },
+        { "1024 high, top-down", sheet([](bmp_layout &s) { s.height = -1024; s.bpp = 1; }), "" },
+        { "1025 high, top-down", sheet([](bmp_layout &s) { s.height = -1025; s.bpp = 1; }),
           size_refusal("80x-1025") },
         // Every kind of header, with plain pixels and with a palette behind it.
-        { "OS/2's 12-byte header", sheet([](bmp_spec &s) { s.header = 12; }), "" },
-        { "OS/2's 12-byte header, 8 bits", sheet([](bmp_spec &s) { s.header = 12; s.bpp = 8; }), "" },
-        { "OS/2's 12-byte header, 4 bits", sheet([](bmp_spec &s) { s.header = 12; s.bpp = 4; }), "" },
-        { "52-byte header", sheet([](bmp_spec &s) { s.header = 52; }), "" },
-        { "52-byte header, 8 bits", sheet([](bmp_spec &s) { s.header = 52; s.bpp = 8; }), "" },
-        { "56-byte header", sheet([](bmp_spec &s) { s.header = 56; }), "" },
-        { "56-byte header, 4 bits", sheet([](bmp_spec &s) { s.header = 56; s.bpp = 4; }), "" },
-        { "108-byte header", sheet([](bmp_spec &s) { s.header = 108; }), "" },
-        { "108-byte header, 1 bit", sheet([](bmp_spec &s) { s.header = 108; s.bpp = 1; }), "" },
-        { "124-byte header", sheet([](bmp_spec &s) { s.header = 124; }), "" },
-        { "124-byte header, 8 bits", sheet([](bmp_spec &s) { s.header = 124; s.bpp = 8; }), "" },
-        { "64-byte header", sheet([](bmp_spec &s) { s.header = 64; }), "its header is of an unknown kind" },
-        { "41-byte header", sheet([](bmp_spec &s) { s.header = 41; }), "its header is of an unknown kind" },
-        { "header cut short", sheet([](bmp_spec &s) { s.cut = 2934 - 30; }), "it ends inside its header" },
-        { "second magic byte wrong", sheet([](bmp_spec &s) { s.magic[1] = 'N'; }), "it is not a BMP file" },
+        { "OS/2's 12-byte header", sheet([](bmp_layout &s) { s.header = 12; }), "" },
+        { "OS/2's 12-byte header, 8 bits", sheet([](bmp_layout &s) { s.header = 12; s.bpp = 8; }), "" },
+        { "OS/2's 12-byte header, 4 bits", sheet([](bmp_layout &s) { s.header = 12; s.bpp = 4; }), "" },
+        { "52-byte header", sheet([](bmp_layout &s) { s.header = 52; }), "" },
+        { "52-byte header, 8 bits", sheet([](bmp_layout &s) { s.header = 52; s.bpp = 8; }), "" },
+        { "56-byte header", sheet([](bmp_layout &s) { s.header = 56; }), "" },
+        { "56-byte header, 4 bits", sheet([](bmp_layout &s) { s.header = 56; s.bpp = 4; }), "" },
+        { "108-byte header", sheet([](bmp_layout &s) { s.header = 108; }), "" },
+        { "108-byte header, 1 bit", sheet([](bmp_layout &s) { s.header = 108; s.bpp = 1; }), "" },
+        { "124-byte header", sheet([](bmp_layout &s) { s.header = 124; }), "" },
+        { "124-byte header, 8 bits", sheet([](bmp_layout &s) { s.header = 124; s.bpp = 8; }), "" },
+        { "64-byte header", sheet([](bmp_layout &s) { s.header = 64; }), "its header is of an unknown kind" },
+        { "41-byte header", sheet([](bmp_layout &s) { s.header = 41; }), "its header is of an unknown kind" },
+        { "header cut short", sheet([](bmp_layout &s) { s.cut = 2934 - 30; }), "it ends inside its header" },
+        { "second magic byte wrong", sheet([](bmp_layout &s) { s.magic[1] = 'N'; }), "it is not a BMP file" },
         // Depths and compressions.
-        { "7 bits", sheet([](bmp_spec &s) { s.bpp = 7; s.pixels.assign(1000, 0); }), "it has 7 bits per pixel" },
-        { "JPEG inside", sheet([](bmp_spec &s) { s.compression = 4; }),
+        { "7 bits", sheet([](bmp_layout &s) { s.bpp = 7; s.pixels.assign(1000, 0); }), "it has 7 bits per pixel" },
+        { "JPEG inside", sheet([](bmp_layout &s) { s.compression = 4; }),
           "it is compressed in a way the game does not read (method 4)" },
-        { "run-length 8 at 4 bits", sheet([](bmp_spec &s) { s.bpp = 4; s.compression = 1; }),
+        { "run-length 8 at 4 bits", sheet([](bmp_layout &s) { s.bpp = 4; s.compression = 1; }),
           "its compression (method 1) does not go with 4 bits per pixel" },
-        { "run-length 4 at 8 bits", sheet([](bmp_spec &s) { s.bpp = 8; s.compression = 2; }),
+        { "run-length 4 at 8 bits", sheet([](bmp_layout &s) { s.bpp = 8; s.compression = 2; }),
           "its compression (method 2) does not go with 8 bits per pixel" },
-        { "run-length top-down", sheet([](bmp_spec &s) { s.bpp = 8; s.compression = 1; s.height = -12; }),
+        { "run-length top-down", sheet([](bmp_layout &s) { s.bpp = 8; s.compression = 1; s.height = -12; }),
           "it is run-length encoded and top-down, which BMP does not allow" },
         // Colour masks.
-        { "16 bits, 5-6-5 masks", sheet([](bmp_spec &s) { s.bpp = 16; s.compression = 3; s.masks = { 0xf800, 0x07e0, 0x001f }; }), "" },
-        { "16 bits, 5-5-5 masks", sheet([](bmp_spec &s) { s.bpp = 16; s.compression = 3; s.masks = { 0x7c00, 0x03e0, 0x001f }; }), "" },
-        { "16 bits, no masks", sheet([](bmp_spec &s) { s.bpp = 16; }), "" },
-        { "32 bits, masks", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0xff00, 0xff }; }), "" },
-        { "32 bits, masks blue first", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff, 0xff00, 0xff0000 }; }), "" },
-        { "32 bits, masks and alpha in a V5 header", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.header = 124; s.masks = { 0xff0000, 0xff00, 0xff, 0xff000000 }; }), "" },
-        { "32 bits, no masks", sheet([](bmp_spec &s) { s.bpp = 32; }), "" },
-        { "24 bits, masks", sheet([](bmp_spec &s) { s.compression = 3; s.masks = { 0xff0000, 0xff00, 0xff }; }),
+        { "16 bits, 5-6-5 masks", sheet([](bmp_layout &s) { s.bpp = 16; s.compression = 3; s.masks = { 0xf800, 0x07e0, 0x001f }; }), "" },
+        { "16 bits, 5-5-5 masks", sheet([](bmp_layout &s) { s.bpp = 16; s.compression = 3; s.masks = { 0x7c00, 0x03e0, 0x001f }; }), "" },
+        { "16 bits, no masks", sheet([](bmp_layout &s) { s.bpp = 16; }), "" },
+        { "32 bits, masks", sheet([](bmp_layout &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0xff00, 0xff }; }), "" },
+        { "32 bits, masks blue first", sheet([](bmp_layout &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff, 0xff00, 0xff0000 }; }), "" },
+        { "32 bits, masks and alpha in a V5 header", sheet([](bmp_layout &s) { s.bpp = 32; s.compression = 3; s.header = 124; s.masks = { 0xff0000, 0xff00, 0xff, 0xff000000 }; }), "" },
+        { "32 bits, no masks", sheet([](bmp_layout &s) { s.bpp = 32; }), "" },
+        { "24 bits, masks", sheet([](bmp_layout &s) { s.compression = 3; s.masks = { 0xff0000, 0xff00, 0xff }; }),
           "its compression (method 3) does not go with 24 bits per pixel" },
-        { "masks that overlap", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0xffff00, 0xff }; }),
+        { "masks that overlap", sheet([](bmp_layout &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0xffff00, 0xff }; }),
           "its colour masks are not separate channels of at most 8 bits" },
-        { "a 9-bit mask", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.masks = { 0x1ff0000, 0xff00, 0xff }; }),
+        { "a 9-bit mask", sheet([](bmp_layout &s) { s.bpp = 32; s.compression = 3; s.masks = { 0x1ff0000, 0xff00, 0xff }; }),
           "its colour masks are not separate channels of at most 8 bits" },
-        { "a mask in two pieces", sheet([](bmp_spec &s) { s.bpp = 16; s.compression = 3; s.masks = { 0xf00f, 0x0ff0, 0 }; }),
+        { "a mask in two pieces", sheet([](bmp_layout &s) { s.bpp = 16; s.compression = 3; s.masks = { 0xf00f, 0x0ff0, 0 }; }),
           "its colour masks are not separate channels of at most 8 bits" },
-        { "an empty mask", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0, 0xff }; }),
+        { "an empty mask", sheet([](bmp_layout &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0, 0xff }; }),
           "its colour masks are not separate channels of at most 8 bits" },
-        { "alpha over red", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.header = 124; s.masks = { 0xff0000, 0xff00, 0xff, 0x0ff000 }; }),
+        { "alpha over red", sheet([](bmp_layout &s) { s.bpp = 32; s.compression = 3; s.header = 124; s.masks = { 0xff0000, 0xff00, 0xff, 0x0ff000 }; }),
           "its colour masks are not separate channels of at most 8 bits" },
-        { "alpha over blue alone", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.header = 124; s.masks = { 0xff0000, 0xff00, 0xff, 0xff }; }),
+        { "alpha over blue alone", sheet([](bmp_layout &s) { s.bpp = 32; s.compression = 3; s.header = 124; s.masks = { 0xff0000, 0xff00, 0xff, 0xff }; }),
           "its colour masks are not separate channels of at most 8 bits" },
-        { "two byte-wide masks alike", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff00, 0xff00, 0xff }; }),
+        { "two byte-wide masks alike", sheet([](bmp_layout &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff00, 0xff00, 0xff }; }),
           "its colour masks are not separate channels of at most 8 bits" },
-        { "a 16-bit mask above bit 15", sheet([](bmp_spec &s) { s.bpp = 16; s.compression = 3; s.masks = { 0x1f0000, 0x07e0, 0x001f }; }),
+        { "a 16-bit mask above bit 15", sheet([](bmp_layout &s) { s.bpp = 16; s.compression = 3; s.masks = { 0x1f0000, 0x07e0, 0x001f }; }),
           "its colour masks are not separate channels of at most 8 bits" },
         // A 52-byte header holds three masks and no alpha: what follows it
         // is the first pixel, whose top byte no mask names.
-        { "32 bits, masks in a 52-byte header, the first pixel's top byte set", sheet([](bmp_spec &s) {
+        { "32 bits, masks in a 52-byte header, the first pixel's top byte set", sheet([](bmp_layout &s) {
               s.bpp = 32; s.compression = 3; s.header = 52; s.masks = { 0xff0000, 0xff00, 0xff };
               for (int r = 0; r < 12; r++) {
                   for (int x = 0; x < 80; x++) {
@@ -242,61 +242,61 @@ TEST_F(SheetTest, TheCheckHoldsEveryBoundAndNoMore)
                   }
               }
           }), "" },
-        { "masks where the pixels start", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0xff00, 0xff }; s.offset_change = -12; }),
+        { "masks where the pixels start", sheet([](bmp_layout &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0xff00, 0xff }; s.offset_change = -12; }),
           "its pixels start inside its colour masks" },
-        { "masks cut short", sheet([](bmp_spec &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0xff00, 0xff }; s.cut = 3906 - 60; }),
+        { "masks cut short", sheet([](bmp_layout &s) { s.bpp = 32; s.compression = 3; s.masks = { 0xff0000, 0xff00, 0xff }; s.cut = 3906 - 60; }),
           "it ends inside its colour masks" },
         // Palettes: full, and one colour too many, at each depth.
-        { "1 bit, 2 colours", sheet([](bmp_spec &s) { s.bpp = 1; }), "" },
-        { "1 bit, 3 colours", sheet([](bmp_spec &s) { s.bpp = 1; s.colours = 3; }),
+        { "1 bit, 2 colours", sheet([](bmp_layout &s) { s.bpp = 1; }), "" },
+        { "1 bit, 3 colours", sheet([](bmp_layout &s) { s.bpp = 1; s.colours = 3; }),
           "its palette claims 3 colours for 1 bits per pixel" },
-        { "4 bits, 16 colours", sheet([](bmp_spec &s) { s.bpp = 4; }), "" },
-        { "4 bits, 17 colours", sheet([](bmp_spec &s) { s.bpp = 4; s.colours = 17; }),
+        { "4 bits, 16 colours", sheet([](bmp_layout &s) { s.bpp = 4; }), "" },
+        { "4 bits, 17 colours", sheet([](bmp_layout &s) { s.bpp = 4; s.colours = 17; }),
           "its palette claims 17 colours for 4 bits per pixel" },
-        { "8 bits, 256 colours", sheet([](bmp_spec &s) { s.bpp = 8; }), "" },
-        { "8 bits, 257 colours", sheet([](bmp_spec &s) { s.bpp = 8; s.colours = 257; }),
+        { "8 bits, 256 colours", sheet([](bmp_layout &s) { s.bpp = 8; }), "" },
+        { "8 bits, 257 colours", sheet([](bmp_layout &s) { s.bpp = 8; s.colours = 257; }),
           "its palette claims 257 colours for 8 bits per pixel" },
-        { "8 bits, 16 colours", sheet([](bmp_spec &s) { s.bpp = 8; s.colours = 16; }), "" },
-        { "8 bits, a full palette claimed as 0", sheet([](bmp_spec &s) { s.bpp = 8; s.claimed = 0; }), "" },
-        { "a pixel past a 16-colour palette", sheet([](bmp_spec &s) { s.bpp = 8; s.colours = 16; s.pixels.assign(960, 3); s.pixels[500] = 16; }),
+        { "8 bits, 16 colours", sheet([](bmp_layout &s) { s.bpp = 8; s.colours = 16; }), "" },
+        { "8 bits, a full palette claimed as 0", sheet([](bmp_layout &s) { s.bpp = 8; s.claimed = 0; }), "" },
+        { "a pixel past a 16-colour palette", sheet([](bmp_layout &s) { s.bpp = 8; s.colours = 16; s.pixels.assign(960, 3); s.pixels[500] = 16; }),
           "a pixel's colour lies outside its palette" },
-        { "a pixel past a 4-colour palette at 4 bits", sheet([](bmp_spec &s) { s.bpp = 4; s.colours = 4; s.pixels.assign(480, 0x21); s.pixels[7] = 0x14; }),
+        { "a pixel past a 4-colour palette at 4 bits", sheet([](bmp_layout &s) { s.bpp = 4; s.colours = 4; s.pixels.assign(480, 0x21); s.pixels[7] = 0x14; }),
           "a pixel's colour lies outside its palette" },
-        { "a pixel past the palette in the last row the file holds", sheet([](bmp_spec &s) { s.bpp = 8; s.colours = 16; s.pixels.assign(960, 3); s.pixels[959] = 16; }),
+        { "a pixel past the palette in the last row the file holds", sheet([](bmp_layout &s) { s.bpp = 8; s.colours = 16; s.pixels.assign(960, 3); s.pixels[959] = 16; }),
           "a pixel's colour lies outside its palette" },
         // 81 pixels of 1 bit: the last one is in the row's eleventh byte,
         // and the rest of that byte and the twelfth are padding.
-        { "1 bit, 81 wide, one colour, the last pixel past it", sheet([](bmp_spec &s) {
+        { "1 bit, 81 wide, one colour, the last pixel past it", sheet([](bmp_layout &s) {
               s.bpp = 1; s.width = 81; s.colours = 1; s.pixels.assign(12 * 12, 0); s.pixels[5 * 12 + 10] = 0x80; }),
           "a pixel's colour lies outside its palette" },
-        { "1 bit, 81 wide, one colour, the padding bits set", sheet([](bmp_spec &s) {
+        { "1 bit, 81 wide, one colour, the padding bits set", sheet([](bmp_layout &s) {
               s.bpp = 1; s.width = 81; s.colours = 1; s.pixels.assign(12 * 12, 0);
               for (int r = 0; r < 12; r++) { s.pixels[r * 12 + 10] = 0x7f; s.pixels[r * 12 + 11] = 0xff; } }), "" },
-        { "a palette claimed longer than the file", sheet([](bmp_spec &s) { s.bpp = 8; s.cut = 960 + 1024 - 100; }),
+        { "a palette claimed longer than the file", sheet([](bmp_layout &s) { s.bpp = 8; s.cut = 960 + 1024 - 100; }),
           "it ends inside its palette" },
         // Rows and where the pixels start.
-        { "81 wide, rows padded", sheet([](bmp_spec &s) { s.width = 81; }), "" },
-        { "81 wide, rows not padded", sheet([](bmp_spec &s) { s.width = 81; s.padded = false; }),
+        { "81 wide, rows padded", sheet([](bmp_layout &s) { s.width = 81; }), "" },
+        { "81 wide, rows not padded", sheet([](bmp_layout &s) { s.width = 81; s.padded = false; }),
           "it ends before its last row of pixels" },
-        { "1 bit, rows not padded", sheet([](bmp_spec &s) { s.bpp = 1; s.padded = false; }),
+        { "1 bit, rows not padded", sheet([](bmp_layout &s) { s.bpp = 1; s.padded = false; }),
           "it ends before its last row of pixels" },
-        { "one byte short", sheet([](bmp_spec &s) { s.cut = 1; }), "it ends before its last row of pixels" },
-        { "pixels inside the header", sheet([](bmp_spec &s) { s.offset_change = -1; }),
+        { "one byte short", sheet([](bmp_layout &s) { s.cut = 1; }), "it ends before its last row of pixels" },
+        { "pixels inside the header", sheet([](bmp_layout &s) { s.offset_change = -1; }),
           "its pixels start inside its header" },
-        { "pixels inside the palette", sheet([](bmp_spec &s) { s.bpp = 8; s.offset_change = -4; }),
+        { "pixels inside the palette", sheet([](bmp_layout &s) { s.bpp = 8; s.offset_change = -4; }),
           "its pixels start inside its palette" },
-        { "pixels past the end", sheet([](bmp_spec &s) { s.offset_change = 1000000; }),
+        { "pixels past the end", sheet([](bmp_layout &s) { s.offset_change = 1000000; }),
           "it ends before its last row of pixels" },
-        { "24 bits, a gap before the pixels", sheet([](bmp_spec &s) { s.gap = 16; }), "" },
-        { "8 bits, a gap before the pixels", sheet([](bmp_spec &s) { s.bpp = 8; s.gap = 6; }), "" },
-        { "16 bits, a gap before the pixels", sheet([](bmp_spec &s) { s.bpp = 16; s.gap = 4; }),
+        { "24 bits, a gap before the pixels", sheet([](bmp_layout &s) { s.gap = 16; }), "" },
+        { "8 bits, a gap before the pixels", sheet([](bmp_layout &s) { s.bpp = 8; s.gap = 6; }), "" },
+        { "16 bits, a gap before the pixels", sheet([](bmp_layout &s) { s.bpp = 16; s.gap = 4; }),
           "its pixels do not follow its header, as they must at 16 and 32 bits" },
-        { "32 bits, a gap before the pixels", sheet([](bmp_spec &s) { s.bpp = 32; s.gap = 12; }),
+        { "32 bits, a gap before the pixels", sheet([](bmp_layout &s) { s.bpp = 32; s.gap = 12; }),
           "its pixels do not follow its header, as they must at 16 and 32 bits" },
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
-        expect_outcome(make_bmp(c.spec), c.refusal);
+        expect_outcome(make_bmp(c.layout), c.refusal);
         stop();
     }
 }
@@ -304,7 +304,7 @@ TEST_F(SheetTest, TheCheckHoldsEveryBoundAndNoMore)
 // Run-length data for an 80x12 sheet, rows from the bottom.
 std::vector<uint8_t> run_length_sheet(int bpp, const std::vector<uint8_t> &data, int colours = -1)
 {
-    return make_bmp(sheet([&](bmp_spec &s) {
+    return make_bmp(sheet([&](bmp_layout &s) {
         s.bpp = bpp;
         s.compression = bpp == 8 ? 1 : 2;
         s.colours = colours;
@@ -454,7 +454,7 @@ TEST_F(SheetTest, ColourMasksInAnyOrderAreDrawnAsTheFileSaysOnTheDesktopsAndTheH
                 name << " " << mask;
             }
             SCOPED_TRACE(name.str());
-            std::vector<uint8_t> file = make_bmp(sheet([&](bmp_spec &s) {
+            std::vector<uint8_t> file = make_bmp(sheet([&](bmp_layout &s) {
                 s.bpp = layout.first;
                 s.compression = 3;
                 s.masks = layout.second;
@@ -508,7 +508,7 @@ TEST_F(SheetTest, ChannelsOfFewerBitsAreScaledToTheFullRangeAndRounded)
                 pixels.push_back((uint8_t)(v >> 8));
             }
         }
-        EXPECT_EQ("", start_with_sheet(make_bmp(sheet([&](bmp_spec &s) {
+        EXPECT_EQ("", start_with_sheet(make_bmp(sheet([&](bmp_layout &s) {
             s.bpp = 16;
             s.compression = l.compression;
             if (l.compression == 3) {
