@@ -2,7 +2,7 @@
 // Xvfb and a window manager, screenshots, XTest keys, the pinned first game
 // and how to read its field, and a fixture that starts the game and plays.
 //
-// The first game is pinned: a preloaded time() (pinned_time.c) answers the
+// The first game is pinned: a preloaded time() (pinned_time.cpp) answers the
 // game's seed with a second whose game suits the scenarios (the head starts
 // heading right, well away from the target's rows), however long the game
 // takes to start.
