@@ -91,7 +91,7 @@ cmake --build "$build" -j "$(nproc)" --target snarvel
 
 # The old ABI ("GNU EABI" to readelf) is the handheld's; a build for a
 # versioned EABI can only be a test.
-version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sh scripts/version.sh)
 rm -rf "$build/snarvel" "$build/qemu-test" "$build"/snarvel-*gp2x.zip
 if readelf -h "$build/snarvel.gpe" | grep -q 'Flags:.*Version[1-5] EABI'; then
     folder=$build/qemu-test/snarvel

@@ -25,7 +25,7 @@ say() { echo "release: $*" >&2; }
 
 sh scripts/deps.sh release
 dist=$(realpath -m "${1:-dist}")
-version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sh scripts/version.sh)
 [ -n "$version" ] || { say "no version in CMakeLists.txt"; exit 1; }
 if ! git rev-parse --verify -q HEAD >/dev/null; then
     say "not in a clone of the project's repository, whose files and last commit make the release"

@@ -153,7 +153,7 @@ builds() {
     # The release, and each of its files checked as its users use it: the
     # package installed and played, the page served and played.
     local version
-    version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    version=$(sh scripts/version.sh)
     step "Release: one version everywhere" bash test/versions.sh build
     step "Release: scripts/release.sh makes the source tarball, the package from it, the page's zip and the sums" \
         env SNARVEL_RELEASE_LOGS="$PWD/build-release/logs" bash scripts/release.sh build-release/dist

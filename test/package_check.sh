@@ -14,7 +14,7 @@ dist=${1:+$(realpath "$1")}
 logs=${2:+$(realpath "$2")}
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
-version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sh scripts/version.sh)
 . test/checks.sh
 work=$(mktemp -d)
 trap 'kill -9 $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT

@@ -9,7 +9,7 @@ set -u
 dist=$(realpath "$1")
 cd "$(dirname "$0")/.."
 . test/checks.sh
-version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sh scripts/version.sh)
 arch=$(dpkg --print-architecture)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -17,7 +17,7 @@ objdump=${GP2X_TOOLCHAIN_PREFIX:-arm-linux-gnueabi-}objdump
 cd "$(dirname "$0")/.."
 . test/checks.sh
 game=$folder/snarvel.gpe
-version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sh scripts/version.sh)
 
 only_the_four_files() {
     [ "$(ls "$folder" | tr '\n' ' ')" = "digits.bmp snarvel.gpe snarvel.png snarvel.txt " ]

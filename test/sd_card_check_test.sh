@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 cc=arm-linux-gnueabi-gcc
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sh scripts/version.sh)
 
 # The ELF header's flags with the EABI version (their top byte) cleared: the
 # old ABI, as the handheld's toolchain marks its programs.

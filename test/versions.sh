@@ -8,7 +8,7 @@ set -u
 build=$(realpath "$1")
 cd "$(dirname "$0")/.."
 . test/checks.sh
-version=$(sed -n 's/^project(snarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sh scripts/version.sh)
 date=$(sed -n 's/^set(RELEASE_DATE \([0-9-]*\))/\1/p' CMakeLists.txt)
 echo "   version $version of $date"
 
