@@ -21,6 +21,8 @@
 
 #include <SDL.h>
 
+#include "clip.h"
+
 #if SDL_MAJOR_VERSION == 1 && SDL_MINOR_VERSION == 2
 typedef int rw_offset;          // what a stream's seek takes and answers
 typedef int rw_count;           // what its read and write count in
@@ -54,10 +56,6 @@ void platform_pump(void);
 
 // A w x h surface of the screen's format, cleared to 0; NULL without memory.
 SDL_Surface *layer_new_surface(int w, int h);
-
-// Clips x, y, w, h to a surface of s_w x s_h, on both sides of each axis;
-// 0 when nothing is left.
-int layer_clip(int *x, int *y, int *w, int *h, int s_w, int s_h);
 
 // Queues a key going down or up (as SDL 1.2 numbers keys on that
 // platform), and holds it down in SDL_GetKeyState's array while it is.

@@ -21,6 +21,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "clip.h"
 #include "window.h"
 
 // The SDL 2 functions used here, reached through `sdl`: sdl.Init and so on.
@@ -195,11 +196,9 @@ static void put(Uint8 *at, int bytes, Uint32 v)
 // window's rectangle drawn, for sending.
 static SDL_Rect draw(int x, int y, int w, int h)
 {
-    SDL_Rect out = { left + x * scale, top + y * scale, w * scale, h * scale };
-    int x0 = out.x < 0 ? 0 : out.x, y0 = out.y < 0 ? 0 : out.y;
-    int x1 = out.x + out.w > surface->w ? surface->w : out.x + out.w;
-    int y1 = out.y + out.h > surface->h ? surface->h : out.y + out.h;
-    SDL_Rect drawn = { x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0 };
+    SDL_Rect drawn = { left + x * scale, top + y * scale, w * scale, h * scale };
+    layer_clip(&drawn.x, &drawn.y, &drawn.w, &drawn.h, surface->w, surface->h);
+    int x0 = drawn.x, y0 = drawn.y, x1 = drawn.x + drawn.w, y1 = drawn.y + drawn.h;
     int bytes = surface->format->BytesPerPixel;
     Uint8 *pixels = (Uint8 *)surface->pixels;
     for (int sy = y0; sy < y1; sy++) {
