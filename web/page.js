@@ -159,8 +159,13 @@
 
   // ---- Keys.
 
+  // With Ctrl, Cmd or Alt, a key is the browser's or the system's shortcut.
+  function shortcut(event) {
+    return event.ctrlKey || event.metaKey || event.altKey;
+  }
+
   function usesKey(event) {
-    return GAME_KEYS.has(event.keyCode) && !event.ctrlKey && !event.metaKey && !event.altKey;
+    return GAME_KEYS.has(event.keyCode) && !shortcut(event);
   }
 
   function press(keyCode, down) {
@@ -180,12 +185,11 @@
       }
       // The browser's shortcuts stay the browser's; a held key's repeats
       // would toggle the pause, or pass the score screen, at random.
-      if (!event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      if (!event.repeat && !shortcut(event)) {
         press(event.keyCode, true);
       }
     } else if (waiting() || state === "loading") {
-      if (!event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey
-          && !NOT_TO_PLAY.has(event.key) && !/^F\d+$/.test(event.key)) {
+      if (!event.repeat && !shortcut(event) && !NOT_TO_PLAY.has(event.key) && !/^F\d+$/.test(event.key)) {
         event.preventDefault();
         proceed();
       }
