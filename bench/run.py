@@ -30,6 +30,9 @@ import time
 from proc import cpu_ns
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "test"))
+import xvfb  # noqa: E402  (the tests' virtual X server)
+
 PARTS = ("measured", "screens", "compat-settings", "web")
 _parser = argparse.ArgumentParser(usage=__doc__.split("\n\n")[1])
 _parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build-bench"))
@@ -58,15 +61,6 @@ def compat_dir():
 
 OWN = "the game's own SDL 1.2 over SDL 2"
 RUNTIMES = {"classic SDL 1.2": "", "sdl12-compat": compat_dir(), OWN: os.path.join(BUILD, "sdl2")}
-
-
-def start_xvfb(size="320x240"):
-    """Xvfb and its display.  The server writes its number, then a newline,
-    and ends if it cannot: the pipe stays open while it runs."""
-    proc = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", size + "x24",
-                             "-nolisten", "tcp", "-noreset"], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL)
-    return proc, ":" + proc.stdout.readline().decode().strip()
 
 
 def environment(libdir, driver, display, extra=None):
@@ -321,7 +315,7 @@ COMPAT_SETTINGS = [
     ("the start script's: nearest, software renderer, SDL_FRAMEBUFFER_ACCELERATION=0", START_SCRIPT_SETTINGS),
 ]
 
-def compat_settings(xvfb, display, settings=None, where="under Xvfb"):
+def compat_settings(server, display, settings=None, where="under Xvfb"):
     lines = ["| sdl12-compat %s with | CPU per minute: game / bare | the X server's, meanwhile |"
              " pace: game / bare |" % where,
              "|---|---|---|---|"]
@@ -329,7 +323,7 @@ def compat_settings(xvfb, display, settings=None, where="under Xvfb"):
         print("bench: sdl12-compat with %s ..." % name, file=sys.stderr)
         env = environment(RUNTIMES["sdl12-compat"], "x11", display, extra)
         try:
-            game, bare = play(GAME, env, PLAY_SECONDS, xvfb), play(BARE, env, PLAY_SECONDS, xvfb)
+            game, bare = play(GAME, env, PLAY_SECONDS, server), play(BARE, env, PLAY_SECONDS, server)
         except RuntimeError as e:
             lines.append("| %s | failed: %s | | |" % (name, e))
             continue
@@ -356,7 +350,7 @@ def screens_table():
         first = None
         for size in SCREENS:
             print("bench: %s on a %s screen ..." % (name, size), file=sys.stderr)
-            xvfb, display = start_xvfb(size)
+            server, display = xvfb.start(size)
             wm = None
             if window_manager:
                 wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
@@ -367,13 +361,12 @@ def screens_table():
                 runs = {"game": [], "bare": []}
                 for _ in range(REPEATS):
                     for who, program in (("game", GAME), ("bare", BARE)):
-                        runs[who].append(play(program, env, PLAY_SECONDS, xvfb))
+                        runs[who].append(play(program, env, PLAY_SECONDS, server))
             finally:
                 if wm:
                     wm.terminate()
                     wm.wait()
-                xvfb.terminate()
-                xvfb.wait()
+                xvfb.stop(server)
             got = {}
             for who, results in runs.items():
                 pace = sorted(r["pace"] for r in results)[len(results) // 2]
@@ -423,17 +416,16 @@ def main():
             sys.exit("bench: %s is missing; run bench/run.sh" % path)
     sections = {}
     if "measured" in parts or "compat-settings" in parts:
-        xvfb, display = start_xvfb()
+        server, display = xvfb.start("320x240")
         try:
             if "measured" in parts:
                 sections["measured"] = header_line() + "\n" + table(measure_all(display))
                 print(sections["measured"] + "\n", flush=True)
             if "compat-settings" in parts:
-                sections["compat-settings"] = compat_settings(xvfb, display)
+                sections["compat-settings"] = compat_settings(server, display)
                 print(sections["compat-settings"] + "\n", flush=True)
         finally:
-            xvfb.terminate()
-            xvfb.wait()
+            xvfb.stop(server)
     if "screens" in parts:
         sections["screens"] = screens_table()
         print(sections["screens"] + "\n", flush=True)

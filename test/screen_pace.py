@@ -21,6 +21,8 @@ import sys
 import tempfile
 import time
 
+import xvfb
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PLAY_SECONDS = 5
 ROUNDS = 3
@@ -35,23 +37,12 @@ def check(name, ok, detail=""):
     print(("ok: " if ok else "FAILED: ") + name + ("" if ok or not detail else " (%s)" % detail), flush=True)
 
 
-def x_server(size):
-    """Xvfb with a screen of `size`, and its display.  The server writes its
-    number, then a newline, and ends if it cannot: the pipe stays open."""
-    proc = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", size + "x24", "-nolisten", "tcp",
-                             "-noreset"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    number = proc.stdout.readline().decode().strip()
-    if not number:
-        raise RuntimeError("Xvfb did not start")
-    return proc, ":" + number
-
-
 class Screen:
     """A virtual X server of `size`, with openbox on it or not, and the
     game started on it through the start script, the pad preloaded."""
 
     def __init__(self, start, pad, size, window_manager):
-        self.xvfb, display = x_server(size)
+        self.xvfb, display = xvfb.start(size)
         self.wm = None
         self.work = tempfile.mkdtemp()
         env = dict(os.environ, DISPLAY=display)
@@ -93,9 +84,7 @@ class Screen:
         if self.wm:
             self.wm.terminate()
             self.wm.wait()
-        self.xvfb.send_signal(signal.SIGTERM)
-        self.xvfb.wait()
-        self.xvfb.stdout.close()
+        xvfb.stop(self.xvfb)
         shutil.rmtree(self.work)
 
 

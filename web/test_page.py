@@ -30,7 +30,6 @@ import contextlib
 import functools
 import http.server
 import os
-import signal
 import socketserver
 import struct
 import subprocess
@@ -40,7 +39,10 @@ import threading
 import time
 import urllib.parse
 
-from selenium import webdriver
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "test"))
+import xvfb  # noqa: E402  (the tests' virtual X server)
+
+from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.options import Options as ChromeOptions
 from selenium.webdriver.chrome.service import Service as ChromeService
 from selenium.webdriver.common.action_chains import ActionChains
@@ -143,7 +145,7 @@ def run_straight(g, frames):
 
 def roomy(g):
     """Heading right from the left part of the field, the target far from its rows."""
-    (hx, hy), (tx, ty) = g["head"], g["target"]
+    (hx, hy), (_, ty) = g["head"], g["target"]
     return g["direction"] == RIGHT and 30 <= hx <= 90 and 70 <= hy <= 130 and (ty < hy - 50 or ty > hy + 90)
 
 
@@ -390,14 +392,8 @@ _display = None
 def x_display():
     global _display
     if _display is None:
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                 "-noreset"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        number = xvfb.stdout.readline().decode().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        # Ended with SIGTERM: a server killed outright can leave its display's socket behind.
-        atexit.register(lambda: (xvfb.send_signal(signal.SIGTERM), xvfb.wait()))
-        _display = ":" + number
+        server, _display = xvfb.start("1024x768")
+        atexit.register(xvfb.stop, server)
     return _display
 
 
