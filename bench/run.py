@@ -353,9 +353,7 @@ def screens_table():
             server, display = xvfb.start(size)
             wm = None
             if window_manager:
-                wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                time.sleep(1)
+                wm = xvfb.start_window_manager(display)
             try:
                 env = environment(libdir, "x11", display, extra)
                 runs = {"game": [], "bare": []}

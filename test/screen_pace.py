@@ -48,9 +48,7 @@ class Screen:
         env = dict(os.environ, DISPLAY=display)
         env.pop("SDL_VIDEODRIVER", None)
         if window_manager:
-            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-            time.sleep(0.5)
+            self.wm = xvfb.start_window_manager(display)
         env.update(SDL_AUDIODRIVER="dummy", LD_PRELOAD=pad, SCRIPTED_PAD="play",
                    PAD_TRACE=os.path.join(self.work, "trace"))
         self.game = None

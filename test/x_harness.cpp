@@ -1,6 +1,5 @@
 #include "x_harness.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -267,21 +266,30 @@ void stop_x_server()
     }
 }
 
-// Window managers that follow the freedesktop.org rules name a window of
-// their own on the root window once they manage windows.
-static bool window_manager_running()
+// Whether the window manager has taken charge of a window of the test's
+// own: framed it (its parent is no longer the root window) within a second
+// of mapping it.  openbox names itself on the root window before it has
+// finished starting, and a window mapped in that moment is never framed
+// or shown: classic SDL 1.2 then waits for it for ever.  So readiness is
+// proven by a window framed, a fresh one for each try.
+static bool window_manager_frames_a_window()
 {
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type;
-    int format;
-    unsigned long count, left;
-    unsigned char *data = NULL;
-    bool running = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                      &type, &format, &count, &left, &data) == Success && count == 1;
-    if (data) {
-        XFree(data);
-    }
-    return running;
+    Window root = DefaultRootWindow(display);
+    Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XMapWindow(display, probe);
+    XFlush(display);
+    bool framed = wait_until([&] {
+        Window root_of, parent, *children = NULL;
+        unsigned int count = 0;
+        bool ok = XQueryTree(display, probe, &root_of, &parent, &children, &count) && parent != root;
+        if (children) {
+            XFree(children);
+        }
+        return ok;
+    }, 1);
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return framed;
 }
 
 void start_window_manager()
@@ -294,7 +302,7 @@ void start_window_manager()
         execlp("openbox", "openbox", "--sm-disable", (char *)NULL);
         _exit(127);
     }
-    ASSERT_TRUE(wait_until(window_manager_running, 10)) << "openbox did not start";
+    ASSERT_TRUE(wait_until(window_manager_frames_a_window, 10)) << "openbox did not start";
 }
 
 void stop_window_manager()
