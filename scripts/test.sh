@@ -68,8 +68,6 @@ plays() {
             start_suite "$runtime" x-desktop
         step "The start script on ${runtime_name[$runtime]}" start_suite "$runtime" start-script
     done
-    step "The play command's game keeps its pace on a 3840x2160 screen as on a 320x240 one" \
-        /usr/bin/python3 test/screen_pace.py build/snarvel-start build/libscripted_pad.so
     # A million frames on classic SDL; sdl12-compat's updates cost more, so
     # a quarter of that there keeps the run short.
     SOAK_FRAMES=65000 step "Soak on the virtual clock on classic SDL 1.2" suite classic build soak
@@ -84,6 +82,12 @@ plays() {
 }
 
 # ---- The lane that builds: builds of their own, at a lower priority.
+
+# The play frames of bench/guard.sh's build, on the game's own SDL.
+screen_cost() {
+    cmake --build build-bench -j "$jobs" --target sdl12_desktop >/dev/null &&
+        /usr/bin/python3 test/screen_cost.py build-bench/bench/frame_count build-bench/sdl2
+}
 
 # The handheld's compilers are gcc 4, which knows only C++98.
 cxx98() {  # cxx98 BUILD_DIR COMPILER [FLAGS...]
@@ -147,6 +151,8 @@ builds() {
     step "Unit tests with sanitizers on sdl12-compat" suite compat build-sanitize unit
     # The work per frame, counted, never timed.
     step "Instructions per play frame under the committed ceiling (callgrind)" bash bench/guard.sh
+    step "On its own SDL, a step sends its own pixel alone and costs the same on a 3840x2160 screen as on a 320x240 one" \
+        screen_cost
     # What nobody planned for: any file as the digit sheet.
     step "Fuzzed digit sheets on both runtimes (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
 

@@ -1,5 +1,5 @@
 """A virtual X server (Xvfb) for the tests and the benchmark that start
-one from Python, and a window manager on it."""
+one from Python, a window manager on it, and what its screen is drawn with."""
 import ctypes
 import os
 import signal
@@ -77,6 +77,8 @@ def _xlib():
     x.XFlush.argtypes = [ctypes.c_void_p]
     x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XPending.argtypes = [ctypes.c_void_p]
+    x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
     x.XQueryTree.argtypes = [ctypes.c_void_p, window, ctypes.POINTER(window), ctypes.POINTER(window),
                              ctypes.POINTER(ctypes.POINTER(window)), ctypes.POINTER(ctypes.c_uint)]
     x.XFree.argtypes = [ctypes.c_void_p]
@@ -92,3 +94,60 @@ def _parent(x, connection, w):
     if children:
         x.XFree(children)
     return parent.value
+
+
+class Damage:
+    """Every rectangle the X server draws on `display`'s screen, whoever
+    draws it, as the DAMAGE extension reports them: (width, height) each, in
+    `rects` once `collect` has taken them in."""
+
+    def __init__(self, display):
+        self.x = _xlib()
+        self.connection = self.x.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise RuntimeError("cannot open " + display)
+        self.ext = _xdamage()
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not self.ext.XDamageQueryExtension(self.connection, ctypes.byref(event_base), ctypes.byref(error_base)):
+            raise RuntimeError("the X server has no DAMAGE extension")
+        self.notify = event_base.value     # XDamageNotify is the first of its events
+        self.ext.XDamageCreate(self.connection, self.x.XDefaultRootWindow(self.connection), _RAW_RECTANGLES)
+        self.x.XSync(self.connection, 0)
+        self.rects = []
+
+    def collect(self):
+        """Takes in what has been reported so far, after a round trip that
+        has the server send all it has."""
+        self.x.XSync(self.connection, 0)
+        event = ctypes.create_string_buffer(192)    # sizeof(XEvent)
+        while self.x.XPending(self.connection):
+            self.x.XNextEvent(self.connection, event)
+            e = _DamageNotify.from_buffer(event)
+            if e.type == self.notify:
+                self.rects.append((e.area.width, e.area.height))
+
+    def close(self):
+        self.x.XCloseDisplay(self.connection)
+
+
+_RAW_RECTANGLES = 0
+
+
+class _Rectangle(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+
+class _DamageNotify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong),
+                ("level", ctypes.c_int), ("more", ctypes.c_int), ("timestamp", ctypes.c_ulong),
+                ("area", _Rectangle), ("geometry", _Rectangle)]
+
+
+def _xdamage():
+    d = ctypes.CDLL("libXdamage.so.1")
+    d.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    d.XDamageCreate.restype = ctypes.c_ulong
+    d.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+    return d
