@@ -2,6 +2,8 @@
 # at; sourced by them.
 #
 #   check NAME COMMAND...   prints "ok: NAME" or "FAILED: NAME"
+#   checks_from COMMAND...  runs COMMAND, a script of checks of its own,
+#                           and counts its checks as this script's
 #   checks_done             prints "N passed, M failed"; fails when any failed
 #
 # On the process the script started last, whose id is in $pid:
@@ -16,6 +18,22 @@ check() {
     local name=$1; shift
     if "$@"; then passed=$((passed + 1)); echo "ok: $name"
     else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+
+checks_from() {
+    local log status=0 ok bad
+    log=$(mktemp)
+    "$@" 2>&1 | tee "$log" | grep -vE '^[0-9]+ passed, [0-9]+ failed$'
+    status=${PIPESTATUS[0]}
+    ok=$(grep -c '^ok: ' "$log")
+    bad=$(grep -c '^FAILED: ' "$log")
+    rm -f "$log"
+    passed=$((passed + ok))
+    failed=$((failed + bad))
+    if [ "$status" -ne 0 ] && [ "$bad" -eq 0 ]; then
+        failed=$((failed + 1))
+        echo "FAILED: $* ended with status $status"
+    fi
 }
 
 checks_done() {
