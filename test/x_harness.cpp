@@ -42,6 +42,34 @@ bool wait_until(const std::function<bool()> &cond, double seconds)
     return true;
 }
 
+reference_pace::reference_pace()
+    : thread([this] {
+          // In whole milliseconds, as SDL's clock counts.
+          steady::time_point epoch = steady::now();
+          auto ticks = [epoch] {
+              return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - epoch).count();
+          };
+          long long next = 0;
+          while (!done) {
+              long long now = ticks(), wait = 0;
+              if (next > now) {
+                  wait = next - now;
+              } else {
+                  next = now + 30;
+              }
+              std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+              count++;
+          }
+      })
+{
+}
+
+reference_pace::~reference_pace()
+{
+    done = true;
+    thread.join();
+}
+
 // ---- The first game a seed gives, as the game draws it from rand().
 
 first_game game_from(time_t seed)

@@ -18,10 +18,12 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 const int W = 320, H = 240;     // the game's field
@@ -34,6 +36,23 @@ void sleep_ms(int ms);
 double seconds_since(steady::time_point t);
 // Polls cond every 20 ms for up to `seconds`.
 bool wait_until(const std::function<bool()> &cond, double seconds);
+
+// What this machine makes of the game's pace at this moment, whatever else
+// it is doing: a thread that steps as the game does, two steps to a frame
+// deadline re-armed 30 ms on from when it is found reached, sleeping to it
+// in whole milliseconds.  A game's steps over a stretch, beside these over
+// the same stretch, tell its pace apart from the machine's.
+class reference_pace {
+public:
+    reference_pace();
+    ~reference_pace();
+    long steps() const { return count; }
+
+private:
+    std::atomic<long> count{ 0 };
+    std::atomic<bool> done{ false };
+    std::thread thread;
+};
 
 // ---- The first game a seed gives, as the game draws it from rand().
 

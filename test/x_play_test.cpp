@@ -66,7 +66,9 @@ TEST_F(XPlayTest, StartsOnABlackFieldAndMovesTwoStepsPerFrameInterval)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(wait_for_play());
+    reference_pace reference;
     shot s = grab();
+    long reference_before = reference.steps();
     steady::time_point t1 = steady::now();
     std::vector<point> path = trail(s, g);
 
@@ -82,11 +84,17 @@ TEST_F(XPlayTest, StartsOnABlackFieldAndMovesTwoStepsPerFrameInterval)
 
     sleep_ms(2000);
     size_t grown = trail_now().size() - path.size();
-    double rate = grown / seconds_since(t1);
-    // Two steps per 30 ms is 66.7 a second; one step would be 33.3.
+    double seconds = seconds_since(t1);
+    long paced = reference.steps() - reference_before;
+    // Two steps per 30 ms is 66.7 a second, and never more; one step would
+    // be 33.3.  A busy machine wakes the game late, and the reference as
+    // late: beside it, the game keeps the same pace.
+    double rate = grown / seconds, beside = (double)grown / (double)paced;
     RecordProperty("steps_per_second", std::to_string(rate));
-    EXPECT_GT(rate, 52) << grown << " steps";
+    RecordProperty("beside_the_reference", std::to_string(beside));
     EXPECT_LT(rate, 72) << grown << " steps";
+    EXPECT_GT(beside, 0.85) << grown << " steps, the reference " << paced;
+    EXPECT_LT(beside, 1.15) << grown << " steps, the reference " << paced;
 }
 
 TEST_F(XPlayTest, SteersPausesResumesAndShowsTheFramesPlayedAsTheScore)
