@@ -9,9 +9,10 @@
 #
 # After the install and the build, two lanes run side by side, one a core:
 # "builds" makes and checks what needs a build of its own (the sanitizers,
-# the fuzzer, the Debian package, the handheld's), at a lower priority;
-# "plays" runs everything that plays the game in real time or counts its
-# pace, in the main build, so that the machine's other work slows it least.
+# the fuzzer, the Debian package, the handheld's); "plays" runs everything
+# that plays the game in real time, in the main build.  No check reads a
+# clock against a fixed margin, so neither lane needs the machine to
+# itself: what else it does only makes the run longer.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/steps.sh
@@ -81,7 +82,7 @@ plays() {
         /usr/bin/python3 web/test_page.py build-web webkit
 }
 
-# ---- The lane that builds: builds of their own, at a lower priority.
+# ---- The lane that builds: builds of their own.
 
 # The play frames of bench/guard.sh's build, on the game's own SDL.
 screen_cost() {
@@ -189,12 +190,6 @@ builds() {
     step "ARM: the static snarvel.gpe plays under qemu-arm, headless" static_headless
 }
 
-# Builds give way to the lane that plays.
-niced_builds() {
-    renice -n 10 -p $BASHPID >/dev/null
-    builds
-}
-
 lane plays plays
-lane builds niced_builds
+lane builds builds
 finish
