@@ -87,14 +87,15 @@ TEST_F(XPlayTest, StartsOnABlackFieldAndMovesTwoStepsPerFrameInterval)
     double seconds = seconds_since(t1);
     long paced = reference.steps() - reference_before;
     // Two steps per 30 ms is 66.7 a second, and never more; one step would
-    // be 33.3.  A busy machine wakes the game late, and the reference as
-    // late: beside it, the game keeps the same pace.
+    // be 33.3, half the reference's.  With both cores busy the game kept
+    // 0.89 (sdl12-compat, whose steps cost the most) to 1.02 of the
+    // reference's steps, quiet 0.97 to 1.02.
     double rate = grown / seconds, beside = (double)grown / (double)paced;
     RecordProperty("steps_per_second", std::to_string(rate));
     RecordProperty("beside_the_reference", std::to_string(beside));
     EXPECT_LT(rate, 72) << grown << " steps";
-    EXPECT_GT(beside, 0.85) << grown << " steps, the reference " << paced;
-    EXPECT_LT(beside, 1.15) << grown << " steps, the reference " << paced;
+    EXPECT_GT(beside, 0.7) << grown << " steps, the reference " << paced;
+    EXPECT_LT(beside, 1.1) << grown << " steps, the reference " << paced;
 }
 
 TEST_F(XPlayTest, SteersPausesResumesAndShowsTheFramesPlayedAsTheScore)
