@@ -162,6 +162,8 @@ builds() {
     local version
     version=$(sh scripts/version.sh)
     step "Release: one version everywhere" bash test/versions.sh build
+    step "Release: the version check fails for a disagreement planted in each place it reads" \
+        bash test/versions_test.sh build
     step "Release: scripts/release.sh makes the source tarball, the package from it, the page's zip and the sums" \
         env SNARVEL_RELEASE_LOGS="$PWD/build-release/logs" bash scripts/release.sh build-release/dist
     step "Release: every file with its sum; the source tarball, unpacked alone, builds" \
