@@ -180,7 +180,7 @@ builds() {
     step "ARM: headless end-to-end checks under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" headless
     # Emulated, a sixteenth of the native soak: 64,000 frames.
     SOAK_FRAMES=4000 step "ARM: soak under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" soak
-    step "ARM: the SD-card folder checks catch an RPATH, an ARMv5 instruction, a dynamic link, the new ABI, a C library for a newer kernel, a build path, a test build" \
+    step "ARM: the SD-card folder checks catch an RPATH, an ARMv5 instruction, a dynamic link, the new ABI, a C library for a newer kernel, a build path, a test build; the release check passes ARMv4T and the old ABI alone of every tag and EABI version" \
         bash test/sd_card_check_test.sh
     step "ARM: make-sd.sh says what is missing in one line, a failed run does not break the next, and a refused release gets no zip" \
         bash test/make_sd_test.sh "$arm_sysroot"

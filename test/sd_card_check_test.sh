@@ -3,7 +3,9 @@
 # pass folders that are right, and fail one whose program has an RPATH, an
 # ARMv5 instruction, a dynamic link, the new ARM ABI, a C library for a
 # newer kernel than the GP2X's, a build machine's folder in it, or a text
-# that calls it a test build.  The programs are small stand-ins
+# that calls it a test build; that the release check passes only ARMv4 and
+# ARMv4T of every processor tag, and only the old ABI of every EABI
+# version.  The programs are small stand-ins
 # (gp2x_stand_in.c) built with Debian's ARM compiler, whose programs are for
 # the new ABI: a release's stand-in is marked for the old one, as the
 # handheld's toolchain would mark it.  The rest of each folder is what
@@ -103,6 +105,50 @@ link=(-Wl,-rpath,"$PWD/build-arm/sysroot/usr/lib/arm-linux-gnueabi")
 folder rpath qemu-test
 check "an RPATH fails even a test build" fails_on rpath qemu-test \
     "... with no RPATH or RUNPATH" "... and no folder of the machine that built it among its strings"
+
+# The release check alone, on every processor a program may say it is
+# for, and every EABI version its header may carry: ARMv4 and ARMv4T and
+# the old ABI pass, nothing newer does.
+release_check_says() {  # release_check_says NAME LINE: the check of that folder has LINE
+    bash gp2x/check-release.sh "$work/$1/snarvel" >"$work/$1.out" 2>&1
+    grep -qxF "$2" "$work/$1.out" || { cat "$work/$1.out"; return 1; }
+}
+architecture="... built for the GP2X's ARMv4T where it says what for"
+link=(-nostdlib -static)
+while read -r march tag verdict; do
+    cpu=(-march="$march")
+    folder "arch-$march" release -DFREESTANDING
+    check "a program tagged $tag (-march=$march): $verdict" release_check_says "arch-$march" "$verdict: $architecture"
+done <<EOF
+armv4    v4    ok
+armv4t   v4T   ok
+armv5t   v5T   FAILED
+armv5te  v5TE  FAILED
+armv5tej v5TEJ FAILED
+armv6    v6    FAILED
+armv6k   v6K   FAILED
+armv6kz  v6KZ  FAILED
+armv7-a  v7    FAILED
+EOF
+cpu=(-mcpu=arm920t)
+# eabi_version N FOLDER: the header's flags carry EABI version N.
+eabi_version() {
+    /usr/bin/python3 - "$1" "$2/snarvel.gpe" <<'PY'
+import struct, sys
+with open(sys.argv[2], "r+b") as f:
+    f.seek(36)
+    flags = struct.unpack("<I", f.read(4))[0]
+    f.seek(36)
+    f.write(struct.pack("<I", flags & 0x00FFFFFF | int(sys.argv[1]) << 24))
+PY
+}
+abi_line="... for the old ARM ABI, as the GP2X's firmware runs (EABI version 0)"
+for eabi in 0 1 2 3 4 5 6; do
+    verdict=FAILED
+    [ "$eabi" -eq 0 ] && verdict=ok
+    folder "eabi-$eabi" release -DFREESTANDING && eabi_version "$eabi" "$work/eabi-$eabi/snarvel"
+    check "a program of EABI version $eabi: $verdict" release_check_says "eabi-$eabi" "$verdict: $abi_line"
+done
 
 zip_is_the_same_from_build_to_build() {
     local dir=$work/good-release/snarvel
