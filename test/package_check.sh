@@ -42,7 +42,7 @@ check "cmake --install lays the game out as Debian lays out games" installs_in_t
 # ---- One version everywhere.
 same_version() {
     [ -n "$version" ] &&
-        [ "$(dpkg-parsechangelog -l debian/changelog -S Version)" = "$version" ] &&
+        [ "$(dpkg-parsechangelog -l debian/changelog -S Version)" = "$version-1" ] &&
         grep -q "^## $version " CHANGELOG.md &&
         grep -q "release version=\"$version\"" "$work/root/usr/share/metainfo/org.snarvel.snarvel.metainfo.xml" &&
         grep -q "\"Snarvel $version\"" "$work/root/usr/share/man/man6/snarvel.6"
@@ -58,7 +58,7 @@ check "the icons are what tools/make-icon.py draws" bash -c '
 # ---- The package.
 arch=$(dpkg --print-architecture)
 if [ -n "$dist" ]; then
-    deb=$dist/snarvel_${version}_$arch.deb
+    deb=$dist/snarvel_${version}-1_$arch.deb
     build_log=$logs/deb.log
     unpack_source() {
         rm -rf "$out" && mkdir -p "$out" && tar -xzf "$dist/snarvel-$version.tar.gz" -C "$out"
@@ -66,7 +66,7 @@ if [ -n "$dist" ]; then
     check "the release's package, built from its source tarball, is there" bash -c "[ -f '$deb' ] && [ -f '$build_log' ]"
     check "... and its source tarball unpacks for the autopkgtest" unpack_source
 else
-    deb=$out/snarvel_${version}_$arch.deb
+    deb=$out/snarvel_${version}-1_$arch.deb
     build_log=$out/build.log
     build_package() {
         rm -rf "$out"

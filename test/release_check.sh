@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 tarball=$dist/snarvel-$version.tar.gz
 
 check "the tarball, the package, the page's zip and the sums are there" bash -c "
-    cd '$dist' && [ -f snarvel-$version.tar.gz ] && [ -f snarvel_${version}_$arch.deb ] &&
+    cd '$dist' && [ -f snarvel-$version.tar.gz ] && [ -f snarvel_${version}-1_$arch.deb ] &&
     [ -f snarvel-$version-web.zip ] && [ -f SHA256SUMS ]"
 sums_hold() {
     (cd "$dist" && sha256sum --quiet -c SHA256SUMS) &&

@@ -15,8 +15,8 @@ echo "   version $version of $date"
 check "CMakeLists.txt names a version and a date" bash -c "[ -n '$version' ] && [ -n '$date' ]"
 check "CHANGELOG.md opens with it, of that date" \
     [ "$(grep -m1 '^## ' CHANGELOG.md)" = "## $version — $date" ]
-check "debian/changelog opens with it, of that date" bash -c "
-    [ \"\$(dpkg-parsechangelog -l debian/changelog -S Version)\" = '$version' ] &&
+check "debian/changelog opens with it, the package's first revision of it, of that date" bash -c "
+    [ \"\$(dpkg-parsechangelog -l debian/changelog -S Version)\" = '$version-1' ] &&
     [ \"\$(date -u -d \"\$(dpkg-parsechangelog -l debian/changelog -S Date)\" +%F)\" = '$date' ]"
 check "the metainfo's newest release is it" \
     grep -q "<release version=\"$version\" date=\"$date\"/>" "$build/install/org.snarvel.snarvel.metainfo.xml"

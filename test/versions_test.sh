@@ -45,7 +45,7 @@ CMakeLists.txt|s/^project(snarvel VERSION $version /project(snarvel VERSION 9.9.
 CMakeLists.txt|s/^set(RELEASE_DATE $date)/set(RELEASE_DATE 2000-01-01)/
 CHANGELOG.md|0,/^## $version/s//## 9.9.9/
 CHANGELOG.md|0,/^\(## $version — \).*/s//\12000-01-01/
-debian/changelog|1s/($version)/(9.9.9)/
+debian/changelog|1s/($version-1)/(9.9.9-1)/
 debian/changelog|0,/^\( -- .*>  \).*/s//\1Sat, 01 Jan 2000 00:00:00 +0000/
 build/install/org.snarvel.snarvel.metainfo.xml|s/<release version="$version"/<release version="9.9.9"/
 build/install/org.snarvel.snarvel.metainfo.xml|s/date="$date"/date="2000-01-01"/
