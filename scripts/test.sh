@@ -84,6 +84,14 @@ plays() {
 
 # ---- The lane that builds: builds of their own.
 
+# The release, made as from an unpacked tarball: from a copy of this
+# source's files, changes not yet committed included, with no git.
+release_from_a_copy() {
+    rm -rf build-release && mkdir -p build-release/source &&
+        bash scripts/source-files.sh | tar --null -T - -cf - | tar -x -C build-release/source &&
+        SNARVEL_RELEASE_LOGS=$PWD/build-release/logs bash build-release/source/scripts/release.sh build-release/dist
+}
+
 # The play frames of bench/guard.sh's build, on the game's own SDL.
 screen_cost() {
     cmake --build build-bench -j "$jobs" --target sdl12_desktop >/dev/null &&
@@ -164,8 +172,12 @@ builds() {
     step "Release: one version everywhere" bash test/versions.sh build
     step "Release: the version check fails for a disagreement planted in each place it reads" \
         bash test/versions_test.sh build
-    step "Release: scripts/release.sh makes the source tarball, the package from it, the page's zip and the sums" \
-        env SNARVEL_RELEASE_LOGS="$PWD/build-release/logs" bash scripts/release.sh build-release/dist
+    step "Release: scripts/release.sh makes the source tarball, the package from it, the page's zip and the sums, from a copy of this source" \
+        release_from_a_copy
+    step "Release: made again from a second source under umask 077, another time zone and language, every file is the same; the tarball alone rebuilds the package" \
+        bash test/reproducible.sh build-release/dist
+    step "Release: a clone with changes, and change logs of another version, are refused with nothing written" \
+        bash test/release_refusals.sh
     step "Release: every file with its sum; the source tarball, unpacked alone, builds" \
         bash test/release_check.sh build-release/dist
     step "Release: the Debian package checked, installed, played, removed; its autopkgtest; cmake --install" \

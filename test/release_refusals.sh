@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# scripts/release.sh refuses, in one line, and leaves the last release in
+# its folder as it was: in a clone with a change not committed or a file
+# git does not know, and wherever the change logs' top entries are not the
+# version being released.  Each case in a fresh repository made from this
+# source's files (so that it runs in an unpacked tarball too).
+set -u
+cd "$(dirname "$0")/.."
+. test/checks.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+repo=$work/repo
+dist=$work/dist
+version=$(sh scripts/version.sh)
+
+fresh_repository() {
+    rm -rf "$repo" "$dist"
+    mkdir -p "$repo" "$dist"
+    bash scripts/source-files.sh | tar --null -T - -cf - | tar -x -C "$repo"
+    git -C "$repo" init -q &&
+        git -C "$repo" add -A &&
+        git -C "$repo" -c user.name=test -c user.email=test@example.org commit -qm "the source"
+    echo "the last release" >"$dist/SHA256SUMS"
+}
+# refused TEXT: release.sh fails with one line on stderr starting TEXT,
+# and the folder holds the last release alone.
+refused() {
+    (cd "$repo" && bash scripts/release.sh "$dist") >"$work/out" 2>"$work/err" && { echo "   it made a release"; return 1; }
+    [ "$(grep -cv '^Installing:' "$work/err")" -eq 1 ] && grep -q "^$1" "$work/err" ||
+        { cat "$work/err"; return 1; }
+    [ "$(ls "$dist")" = SHA256SUMS ] && [ "$(cat "$dist/SHA256SUMS")" = "the last release" ] ||
+        { echo "   the folder now holds: $(ls "$dist")"; return 1; }
+}
+commit() { git -C "$repo" -c user.name=test -c user.email=test@example.org commit -qam "$1"; }
+
+fresh_repository
+echo "// changed" >>"$repo/src/game.cpp"
+check "a clone with a change not committed is refused" refused "release: this clone has changes that are not committed"
+
+fresh_repository
+touch "$repo/notes.txt"
+check "... and one with a file git does not know" refused "release: this clone has changes that are not committed"
+
+fresh_repository
+sed -i "0,/^## $version /s//## 9.9.9 /" "$repo/CHANGELOG.md"
+commit "another version on top"
+check "CHANGELOG.md opening with another version is refused" \
+    refused "release: CMakeLists.txt says $version, but CHANGELOG.md's top entry is 9.9.9"
+
+fresh_repository
+sed -i "1s/($version-1)/(9.9.9-1)/" "$repo/debian/changelog"
+commit "another version on top"
+check "... and so is debian/changelog opening with another" \
+    refused "release: CMakeLists.txt says $version, but debian/changelog's top entry is 9.9.9-1"
+
+fresh_repository
+rm -rf "$repo/.git"
+sed -i "0,/^## $version /s//## 9.9.9 /" "$repo/CHANGELOG.md"
+check "... in a source with no git too" \
+    refused "release: CMakeLists.txt says $version, but CHANGELOG.md's top entry is 9.9.9"
+checks_done
