@@ -89,40 +89,62 @@ if ! cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/gp2x.cmake" \
 fi
 cmake --build "$build" -j "$(nproc)" --target snarvel
 
+version=$(sh scripts/version.sh)
+# The folder is made beside the last one and takes its place only once it
+# passes: a refused build leaves the last good folder and zip as they were.
 # The old ABI ("GNU EABI" to readelf) is the handheld's; a build for a
 # versioned EABI can only be a test.
-version=$(sh scripts/version.sh)
-rm -rf "$build/snarvel" "$build/qemu-test" "$build"/snarvel-*gp2x.zip
 if readelf -h "$build/snarvel.gpe" | grep -q 'Flags:.*Version[1-5] EABI'; then
-    folder=$build/qemu-test/snarvel
+    final=$build/qemu-test/snarvel
 else
-    folder=$build/snarvel
+    final=$build/snarvel
 fi
+staging=$build/staging
+rm -rf "$staging"
+folder=$staging/snarvel
 mkdir -p "$folder"
-cp "$build/snarvel.gpe" data/digits.bmp "$folder/"
+cp "$build/snarvel.gpe" data/digits.bmp gp2x/LGPL-2.1.txt "$folder/"
 "$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")" --strip-all "$folder/snarvel.gpe"
 /usr/bin/python3 tools/make-icon.py "$folder/snarvel.png" 32
-linking="snarvel.gpe is linked statically: it needs none of the GP2X's libraries."
+
+# SDL and the C library are in snarvel.gpe when it is linked statically:
+# their versions, for its text.
+c_library_version() {
+    local archive dir
+    archive=$("${prefix}gcc" -print-file-name=libc.a)
+    for dir in usr/lib/arm-linux-gnueabi usr/lib lib; do
+        [ -f "$sysroot/$dir/libc.a" ] && archive=$sysroot/$dir/libc.a
+    done
+    strings -a "$archive" 2>/dev/null | sed -n 's/.*GNU C Library.* version \([0-9][0-9.]*[0-9]\).*/\1/p' | head -n 1
+}
+kind=release
+[ "$final" = "$build/snarvel" ] || kind=test
 if readelf -l "$build/snarvel.gpe" | grep -q INTERP; then
-    linking="snarvel.gpe uses the GP2X's own SDL and C libraries."
+    bash gp2x/snarvel-txt.sh "$kind" dynamic >"$folder/snarvel.txt"
+else
+    bash gp2x/snarvel-txt.sh "$kind" static "$(sdl_pc --modversion)" "$(c_library_version)" >"$folder/snarvel.txt"
 fi
-{
-    if [ "$folder" != "$build/snarvel" ]; then
-        cat gp2x/qemu-test.txt
-    fi
-    sed -e "s/@VERSION@/$version/g" -e "s/@LINKING@/$linking/" gp2x/snarvel.txt.in
-    cat LICENSE
-} >"$folder/snarvel.txt"
-echo "$folder"
-if [ "$folder" = "$build/snarvel" ]; then
+
+if [ "$final" = "$build/snarvel" ]; then
     linked=()
     [ "$static" = ON ] || linked=(--dynamic)
     if ! bash gp2x/check-release.sh "${linked[@]}" "$folder" "$(realpath "$build")" "$sysroot" >"$build/release-check.log" 2>&1; then
         grep -E '^(FAILED|   )' "$build/release-check.log" >&2
-        say "the folder is not fit for a stock GP2X (above; all of it in $build/release-check.log): no zip was made"
+        rm -rf "$staging"
+        say "the folder is not fit for a stock GP2X (above; all of it in $build/release-check.log): no zip was made, and the last folder and zip are as they were"
         exit 1
     fi
     zip=$build/snarvel-$version-gp2x.zip
-    /usr/bin/python3 tools/make-zip.py "$zip" "$folder"
+    /usr/bin/python3 tools/make-zip.py "$staging/zip" "$folder"
+    rm -rf "$final" "$build"/snarvel-*-gp2x.zip
+    mv "$folder" "$final"
+    mv "$staging/zip" "$zip"
+    echo "$final"
     echo "$zip"
+else
+    rm -rf "$final"
+    mkdir -p "$(dirname "$final")"
+    mv "$folder" "$final"
+    echo "$final"
 fi
+rm -rf "$staging"

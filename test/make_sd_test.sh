@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # gp2x/make-sd.sh says in one line what is missing, before CMake runs where
 # it can, and a run that failed leaves nothing behind that breaks the next;
-# a build for the old ABI that the release check refuses gets no zip.
+# a build for the old ABI that the release check refuses gets no zip, and
+# leaves the last release's folder and zip as they were.
 # Uses Debian's ARM compiler and the sysroot of scripts/arm-sysroot.sh.
 # Usage: make_sd_test.sh SYSROOT
 set -u
@@ -69,14 +70,25 @@ f.seek(36); f.write(struct.pack("<I", flags & 0xFFFFFF))' "\$out"
 EOF
     chmod +x "$old/arm-old-linux-$compiler"
 done
-refused_without_a_zip() {
+# The last good release, as an earlier run left it: a folder and its zip.
+last_good_release() {
+    rm -rf "$build/snarvel" "$build"/*.zip
+    mkdir -p "$build/snarvel"
+    echo "the last good game" >"$build/snarvel/snarvel.gpe"
+    echo "the last good text" >"$build/snarvel/snarvel.txt"
+    echo "the last good zip" >"$build/snarvel-$(sh scripts/version.sh)-gp2x.zip"
+    (cd "$build" && find snarvel ./*.zip -type f -exec sha256sum {} + | sort) >"$work/last-good"
+}
+refused_leaving_the_last_release() {
     make_sd -DGP2X_TOOLCHAIN_PREFIX="$old/arm-old-linux-" -DGP2X_SYSROOT="$sysroot" -DGP2X_STATIC=OFF &&
         { echo "   make-sd.sh passed it"; return 1; }
     grep -qxF "FAILED: ... whose C library runs on the GP2X's Linux 2.4" "$work/err" &&
-        tail -n 1 "$work/err" | grep -q "^make-sd: the folder is not fit for a stock GP2X (above; all of it in $build/release-check.log): no zip was made$" &&
-        [ -d "$build/snarvel" ] && ! ls "$build"/*.zip >/dev/null 2>&1 ||
-        { cat "$work/err"; ls "$build"; return 1; }
+        tail -n 1 "$work/err" | grep -q "^make-sd: the folder is not fit for a stock GP2X (above; all of it in $build/release-check.log): no zip was made, and the last folder and zip are as they were$" ||
+        { cat "$work/err"; return 1; }
+    (cd "$build" && find snarvel ./*.zip -type f -exec sha256sum {} + | sort) | cmp -s - "$work/last-good" &&
+        [ ! -e "$build/staging" ] || { ls -R "$build/snarvel" "$build"/*.zip; return 1; }
 }
-check "a build for the old ABI with a C library for a newer kernel is refused, and no zip is made" \
-    refused_without_a_zip
+last_good_release
+check "a build for the old ABI with a C library for a newer kernel is refused, and the last folder and zip stay as they were" \
+    refused_leaving_the_last_release
 checks_done

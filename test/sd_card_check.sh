@@ -19,8 +19,8 @@ cd "$(dirname "$0")/.."
 game=$folder/snarvel.gpe
 version=$(sh scripts/version.sh)
 
-only_the_four_files() {
-    [ "$(ls "$folder" | tr '\n' ' ')" = "digits.bmp snarvel.gpe snarvel.png snarvel.txt " ]
+only_the_five_files() {
+    [ "$(ls "$folder" | tr '\n' ' ')" = "LGPL-2.1.txt digits.bmp snarvel.gpe snarvel.png snarvel.txt " ]
 }
 is_arm_executable() { file -b "$game" | grep -q '^ELF 32-bit LSB .*executable, ARM'; }
 no_run_path() { ! readelf -d "$game" 2>/dev/null | grep -qE '\((RPATH|RUNPATH)\)'; }
@@ -73,6 +73,26 @@ tells_the_player() {
         grep -q "GP2X menu" "$text" && grep -q "source release, snarvel-$version," "$text" &&
         grep -q "zlib licence" "$text" && grep -qF "$(sed -n 3p LICENSE)" "$text"
 }
+# Which libraries snarvel.gpe holds, under which licence, and where their
+# sources and the game's are.
+names_its_libraries() {
+    # Its sentences, whatever their line breaks.
+    local text
+    text=$(tr -s ' \n' '  ' <"$folder/snarvel.txt")
+    grep -q "GNU Lesser General Public License, version 2.1" <<<"$text" && grep -q "LGPL-2.1.txt" <<<"$text" ||
+        return 1
+    if is_static; then
+        local sdl libc
+        sdl=$(grep -o 'SDL [0-9][0-9.]*[0-9]' <<<"$text" | head -n 1)
+        libc=$(grep -o 'GNU C Library [0-9][0-9.]*[0-9]' <<<"$text" | head -n 1)
+        [ -n "$sdl" ] && [ -n "$libc" ] && grep -q "https://www.libsdl.org/release/SDL-${sdl#SDL }.tar.gz" <<<"$text" &&
+            grep -q "https://ftp.gnu.org/gnu/glibc/glibc-${libc##* }.tar.gz" <<<"$text" &&
+            grep -q "snarvel-$version.tar.gz, released beside this zip" <<<"$text" ||
+            { echo "   named: ${sdl:-no SDL}, ${libc:-no C library}"; return 1; }
+    else
+        grep -q "holds no library: it uses the GP2X's own SDL and C library" <<<"$text"
+    fi
+}
 says_it_is_a_test_build() {
     head -n 1 "$folder/snarvel.txt" | grep -q "^TEST BUILD, FOR QEMU ONLY" &&
         grep -q "will not start on a stock GP2X" "$folder/snarvel.txt"
@@ -93,7 +113,7 @@ PY
 }
 no_zip_beside() { ! ls "$(dirname "$folder")"/*.zip "$(dirname "$(dirname "$folder")")"/*.zip >/dev/null 2>&1; }
 
-check "the folder holds the game, its icon, its sheet and the text, nothing else" only_the_four_files
+check "the folder holds the game, its icon, its sheet, the text and the LGPL's, nothing else" only_the_five_files
 check "snarvel.gpe is a 32-bit ARM executable" is_arm_executable
 check "... with no RPATH or RUNPATH" no_run_path
 check "... and no folder of the machine that built it among its strings" no_build_machine_folder
@@ -102,6 +122,8 @@ check "... and hold no instruction newer than ARMv4T" objects_hold_only_v4t_inst
 check "snarvel.png is the 32x32 menu icon tools/make-icon.py draws" icon_is_the_32_pixel_icon
 check "digits.bmp is the shipped sheet, byte for byte" cmp -s "$folder/digits.bmp" data/digits.bmp
 check "snarvel.txt gives the version, the controls, the way back to the menu, the source and the licence" tells_the_player
+check "... and the libraries in snarvel.gpe, their licence and where their sources are" names_its_libraries
+check "LGPL-2.1.txt is the LGPL's text, version 2.1" cmp -s "$folder/LGPL-2.1.txt" gp2x/LGPL-2.1.txt
 case $kind in
 static-qemu-test)
     check "snarvel.gpe is linked statically: no NEEDED library" is_static

@@ -42,13 +42,12 @@ folder() {
     "$cc" "${cpu[@]}" -marm -O2 -c test/gp2x_stand_in.c -o "$work/$name/game.o" "$@" &&
         "$cc" "${cpu[@]}" -marm "${link[@]}" -o "$dir/snarvel.gpe" "$work/$name/game.o" || return 1
     [ "$kind" != release ] || [ "${abi:-old}" = new ] || old_abi "$dir/snarvel.gpe"
-    cp data/digits.bmp "$dir/"
+    cp data/digits.bmp gp2x/LGPL-2.1.txt "$dir/"
     /usr/bin/python3 tools/make-icon.py "$dir/snarvel.png" 32
-    {
-        [ "$kind" = release ] && [ "${text:-}" != test ] || cat gp2x/qemu-test.txt
-        sed -e "s/@VERSION@/$version/g" -e "s/@LINKING@//" gp2x/snarvel.txt.in
-        cat LICENSE
-    } >"$dir/snarvel.txt"
+    local says=release linking=dynamic
+    [ "$kind" = release ] && [ "${text:-}" != test ] || says=test
+    [[ " ${link[*]} " != *" -static "* ]] || linking=static
+    bash gp2x/snarvel-txt.sh "$says" "$linking" 1.2.15 2.36 >"$dir/snarvel.txt"
     [ "$kind" = release ] && /usr/bin/python3 tools/make-zip.py "$work/$name/snarvel-$version-gp2x.zip" "$dir"
     return 0
 }
