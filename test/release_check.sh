@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks what scripts/release.sh put in DIST as its users will find it: every
 # file, of this version, with its sum in SHA256SUMS; a source tarball of one
-# top folder, without .git, that unpacked alone builds the game; and no
-# handheld zip where there is no handheld toolchain to make one.
+# top folder, without .git, that unpacked alone builds the game; a page's
+# zip with the licences of what it holds; and no handheld zip where there
+# is no handheld toolchain to make one.
 # (The package and the page's zip are played by their own checks.)
 # Usage: release_check.sh DIST
 set -u
@@ -43,4 +44,15 @@ builds_alone() {
         { tail -n 30 "$work/build.log"; return 1; }
 }
 check "... and unpacked alone, it builds the game as the README says" builds_alone
+web_zip_carries_the_licences() {
+    local zip=$dist/snarvel-$version-web.zip top=snarvel-$version-web
+    /usr/bin/python3 -m zipfile -e "$zip" "$work/web" &&
+        cmp -s "$work/web/$top/LICENSE.txt" LICENSE &&
+        grep -q "^Emscripten [0-9]" "$work/web/$top/LICENSE-emscripten.txt" &&
+        grep -q "MIT license" "$work/web/$top/LICENSE-emscripten.txt" &&
+        grep -q "University of Illinois/NCSA Open Source License" "$work/web/$top/LICENSE-emscripten.txt" &&
+        grep -q "Snarvel $version &middot;" "$work/web/$top/index.html"
+}
+check "the page's zip carries the game's licence and its runtime's, and the page names its version" \
+    web_zip_carries_the_licences
 checks_done

@@ -8,6 +8,8 @@
 #
 #   OUT/index.html, page.css, page.js   the page, and icon.png
 #   OUT/snarvel.js, snarvel.wasm        the game (the shipped digits.bmp inside)
+#   OUT/LICENSE.txt                     the game's licence
+#   OUT/LICENSE-emscripten.txt          that of Emscripten's runtime, in snarvel.js
 #
 # The game runs as on a desktop: its blocking play loop and SDL_Delay waits
 # as they are, through Emscripten's Asyncify; main ends in the hand-over,
@@ -43,6 +45,15 @@ emcc -std=c++98 -O2 -Wall -Wextra -Isrc -Ilayer -I"$sdl" -I"$generated" -include
     -sMODULARIZE=1 -sEXPORT_NAME=createSnarvel -sENVIRONMENT=web \
     -sINCOMING_MODULE_JS_API=canvas,onExit,onAbort,print,printErr,locateFile,preRun \
     -o "$out/snarvel.js"
-cp web/index.html web/page.css web/page.js "$out/"
+# The page names its version; the game's licence, and that of what
+# Emscripten compiled in with it, lie beside it.
+sed "s/@VERSION@/$(sh scripts/version.sh)/g" web/index.html >"$out/index.html"
+cp web/page.css web/page.js "$out/"
+cp LICENSE "$out/LICENSE.txt"
+{
+    echo "Emscripten $(cat "$(em-config EMSCRIPTEN_ROOT)/emscripten-version.txt")"
+    echo
+    cat web/LICENSE-emscripten.txt
+} >"$out/LICENSE-emscripten.txt"
 /usr/bin/python3 tools/make-icon.py "$out/icon.png" 64
 echo "$out"
