@@ -149,6 +149,10 @@ extern "C" int SDL_FillRect(SDL_Surface *dst, source_rect rect, Uint32 colour)
 
 extern "C" int SDL_UpperBlit(SDL_Surface *src, source_rect srcrect, SDL_Surface *dst, SDL_Rect *dstrect)
 {
+    if (src == NULL || dst == NULL) {
+        SDL_SetError("SDL_UpperBlit: passed a NULL surface");
+        return -1;
+    }
     SDL_Rect from;
     from.x = 0;
     from.y = 0;
@@ -181,6 +185,9 @@ extern "C" int SDL_UpperBlit(SDL_Surface *src, source_rect srcrect, SDL_Surface 
 
 extern "C" void SDL_UpdateRect(SDL_Surface *screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
 {
+    if (screen == NULL) {
+        return;
+    }
     int cx = x, cy = y, cw = (int)w, ch = (int)h;
     if (w == 0 && h == 0) {
         cx = cy = 0;

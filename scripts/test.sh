@@ -60,6 +60,8 @@ plays() {
     for runtime in classic compat; do
         step "Unit tests on ${runtime_name[$runtime]}" suite "$runtime" build unit
     done
+    step "The game's own SDL 1.2 answers calls out of order as classic SDL 1.2 does, and with no display says so and ends" \
+        ctest --test-dir build -L "^own-sdl\$" --no-tests=error --output-on-failure
     step "Headless end-to-end checks on ${runtime_name[classic]}" suite classic build headless
     for runtime in classic compat own; do
         step "The game under Xvfb on ${runtime_name[$runtime]}" suite "$runtime" build x

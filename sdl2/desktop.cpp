@@ -140,14 +140,16 @@ extern "C" void SDL_WM_SetCaption(const char *title, const char *)
     window_title(title ? title : "");
 }
 
+// As SDL 1.2: the state before the call, which a toggle of -1 leaves.
 extern "C" int SDL_ShowCursor(int toggle)
 {
     static int shown = 1;
+    int was = shown;
     if (toggle >= 0) {
-        shown = toggle;
-        window_cursor(toggle);
+        shown = toggle != 0;
+        window_cursor(shown);
     }
-    return shown;
+    return was;
 }
 
 extern "C" Uint32 SDL_GetTicks(void)

@@ -18,8 +18,11 @@
 #include <SDL2/SDL.h>
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "clip.h"
 #include "window.h"
@@ -48,8 +51,16 @@ static char error[256];
 // never taken for the trail.
 static const Uint8 EDGE_GREY = 85;
 
+// The drivers that show the game to a person, tried in this order.  Left
+// to itself, SDL 2 falls back where there is no display to an invisible
+// window: the game would play unseen, then wait at its end for a press that
+// cannot come.  A driver named in SDL_VIDEODRIVER is taken as it is.
+static const char SHOWING_DRIVERS[] = "x11,wayland,kmsdrm";
+
 static SDL_Window *window;
 static int shown;
+static int started;
+static int cursor_shown = 1;
 static int field_w, field_h;
 static const uint32_t *field;   // the screen's pixels, as last shown
 static int field_pitch;
@@ -87,9 +98,20 @@ int window_start(int pads)
     if (library == NULL && !load()) {
         return 0;
     }
+    const char *named = getenv("SDL_VIDEODRIVER");
+    int chosen = named == NULL || *named == '\0';
+    if (chosen) {
+        sdl.SetHint(SDL_HINT_VIDEODRIVER, SHOWING_DRIVERS);
+    }
     if (sdl.Init(SDL_INIT_VIDEO | (pads ? SDL_INIT_GAMECONTROLLER : 0)) < 0) {
+        if (chosen) {
+            return fail("no display to show the game on: neither X11, Wayland nor the console's KMS/DRM "
+                        "answered (SDL_VIDEODRIVER=dummy plays it unseen)");
+        }
         return fail(sdl.GetError());
     }
+    started = 1;
+    sdl.ShowCursor(cursor_shown ? SDL_ENABLE : SDL_DISABLE);
     // X11 takes a rectangle of the window's own picture as it is.  Left to
     // itself, SDL 2 would keep that picture in a texture of an OpenGL
     // renderer and draw all of it, at the screen's size, for every update.
@@ -104,9 +126,10 @@ int window_start(int pads)
 
 void window_stop(void)
 {
-    if (library != NULL) {
+    if (started) {
         sdl.Quit();
     }
+    started = 0;
     window = NULL;
     surface = NULL;
     shown = 0;
@@ -123,6 +146,10 @@ const char *window_error(void)
 
 int window_open(int w, int h)
 {
+    // SDL 1.2 starts its video itself for a mode set before SDL_Init.
+    if (!started && !window_start(0)) {
+        return 0;
+    }
     if (window != NULL) {
         sdl.DestroyWindow(window);
     }
@@ -155,7 +182,10 @@ void window_title(const char *title)
 
 void window_cursor(int on)
 {
-    sdl.ShowCursor(on ? SDL_ENABLE : SDL_DISABLE);
+    cursor_shown = on;
+    if (started) {
+        sdl.ShowCursor(on ? SDL_ENABLE : SDL_DISABLE);
+    }
 }
 
 // A field pixel (0xRRGGBB) in the window's format.  The field holds a few
@@ -262,14 +292,22 @@ void window_show(const uint32_t *pixels, int pitch, int x, int y, int w, int h)
 
 // ---- The clock.
 
+// Before SDL_Init, as classic SDL 1.2 does, the clock answers and the
+// delay waits all the same.
 uint32_t window_ticks(void)
 {
-    return sdl.GetTicks();
+    return library != NULL ? sdl.GetTicks() : 0;
 }
 
 void window_delay(uint32_t ms)
 {
-    sdl.Delay(ms);
+    if (library != NULL) {
+        sdl.Delay(ms);
+        return;
+    }
+    struct timespec left = { (time_t)(ms / 1000), (long)(ms % 1000) * 1000000L };
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }
 
 // ---- Input.
@@ -291,7 +329,7 @@ void window_pad_size(int *buttons, int *axes)
 int window_next(struct window_event *event)
 {
     SDL_Event e;
-    while (sdl.PollEvent(&e)) {
+    while (started && sdl.PollEvent(&e)) {
         memset(event, 0, sizeof *event);
         switch (e.type) {
         case SDL_QUIT:
