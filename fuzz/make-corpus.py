@@ -155,6 +155,10 @@ def seeds():
     yield "enormous-30000x30000x24", bmp(width=30000, height=30000, pixels=b"\0" * 64)
     yield "most-negative-height", bmp(height=-0x7FFFFFFF - 1, pixels=b"\0" * 64)
     yield "unknown-header-size", good[:14] + struct.pack("<I", 41) + good[18:]
+    # A palette file whose header claims nearly 4 GB: the header and the
+    # palette's end, added in 32 bits, wrap round to a small number.
+    palette_file = bmp(bpp=8)
+    yield "header-size-wraps", palette_file[:14] + struct.pack("<I", 0xFFFFFFF0) + palette_file[18:]
 
 
 def main():

@@ -2,13 +2,19 @@
 // rows of 1 to 32 bits, with a palette at 8 bits or fewer, behind an OS/2
 // or a Windows header (the check rewrites every other kind into these).
 // Read into a surface of the screen's format.
+//
+// Any other file is refused, whatever it claims: every size and offset in
+// it is checked against the file's own length, in arithmetic that cannot
+// wrap, before anything is read through it.
 #include <stdlib.h>
 #include <string.h>
 
 #include "layer.h"
 
-// A loaded picture may be no larger than this either way.
+// A loaded picture may be no larger than this either way, and no file
+// larger than the largest such picture, its headers and palette.
 static const int BMP_MAX_SIDE = 4096;
+static const long BMP_MAX_FILE = 14 + 124 + 256 * 4 + (long)BMP_MAX_SIDE * BMP_MAX_SIDE * 4;
 
 static Uint32 le16(const Uint8 *p)
 {
@@ -42,7 +48,7 @@ static Uint8 channel(Uint32 pixel, Uint32 mask)
 static Uint8 *read_all(SDL_RWops *src, long *size)
 {
     *size = src->seek(src, 0, RW_SEEK_END);
-    if (*size < 54 || src->seek(src, 0, RW_SEEK_SET) != 0) {
+    if (*size < 54 || *size > BMP_MAX_FILE || src->seek(src, 0, RW_SEEK_SET) != 0) {
         return NULL;
     }
     Uint8 *data = (Uint8 *)malloc((size_t)*size);
@@ -53,45 +59,84 @@ static Uint8 *read_all(SDL_RWops *src, long *size)
     return data;
 }
 
-// Decodes the file's rows into `s`, top row first; 0 when it is not a BMP
-// of a kind read here.
-static int decode(const Uint8 *d, long size, int top_down, SDL_Surface *s)
+// What the loader reads of a file, once it has been checked.
+struct layout {
+    int width, rows, top_down;
+    Uint32 bpp, offset, stride;
+    const Uint8 *palette;       // bpp <= 8
+    Uint32 colours, entry;
+};
+
+// Reads and checks the headers: 0 when the file is not a BMP of a kind read
+// here, or is cut short of what they claim.  Nothing is allocated for a
+// file before it passes.
+static int parse(const Uint8 *d, long size, struct layout *l)
 {
-    Uint32 header = le32(d + 14);
-    int os2 = header == 12;
-    Uint32 bpp = os2 ? le16(d + 24) : le16(d + 28);
-    Uint32 compression = os2 ? 0 : le32(d + 30);
-    Uint32 offset = le32(d + 10);
-    Uint32 stride = ((Uint32)s->w * bpp + 31) / 32 * 4;
-    int bits_known = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-    if (!bits_known || compression != 0 || offset > (Uint32)size
-        || ((Uint32)size - offset) / stride < (Uint32)s->h) {
+    if (d[0] != 'B' || d[1] != 'M') {
         return 0;
     }
+    // Sizes as the file gives them, widened: no sum of them wraps, and
+    // even the least height turns round.
+    long long header = le32(d + 14);
+    int os2 = header == 12;
+    if (!os2 && (header < 40 || 14 + header > size)) {
+        return 0;
+    }
+    long long width = os2 ? (long long)le16(d + 18) : (long long)(Sint32)le32(d + 18);
+    long long height = os2 ? (long long)le16(d + 20) : (long long)(Sint32)le32(d + 22);
+    long long rows = height < 0 ? -height : height;
+    if (width <= 0 || width > BMP_MAX_SIDE || rows <= 0 || rows > BMP_MAX_SIDE) {
+        return 0;
+    }
+    l->width = (int)width;
+    l->rows = (int)rows;
+    l->top_down = height < 0;
+    l->bpp = os2 ? le16(d + 24) : le16(d + 28);
+    Uint32 compression = os2 ? 0 : le32(d + 30);
+    l->offset = le32(d + 10);
+    int bits_known = l->bpp == 1 || l->bpp == 4 || l->bpp == 8 || l->bpp == 16 || l->bpp == 24 || l->bpp == 32;
+    if (!bits_known || compression != 0) {
+        return 0;
+    }
+    l->stride = ((Uint32)l->width * l->bpp + 31) / 32 * 4;
+    if ((long long)l->offset > size || (long long)l->stride * l->rows > size - (long long)l->offset) {
+        return 0;
+    }
+    l->palette = NULL;
+    l->colours = l->entry = 0;
+    if (l->bpp <= 8) {
+        l->colours = os2 ? 1u << l->bpp : le32(d + 46);
+        l->entry = os2 ? 3 : 4;
+        if (l->colours == 0 || l->colours > 1u << l->bpp) {
+            l->colours = 1u << l->bpp;
+        }
+        if (14 + header + (long long)l->colours * l->entry > size) {
+            return 0;
+        }
+        l->palette = d + 14 + header;
+    }
+    return 1;
+}
+
+// Draws the file's rows into `s`, top row first.
+static void decode(const Uint8 *d, const struct layout *l, SDL_Surface *s)
+{
     Uint32 masks[3] = { 0x7c00, 0x03e0, 0x001f };
-    if (bpp == 32 || bpp == 24) {
+    if (l->bpp == 32 || l->bpp == 24) {
         masks[0] = 0xff0000;
         masks[1] = 0xff00;
         masks[2] = 0xff;
     }
-    Uint32 colours = os2 ? 1u << bpp : le32(d + 46);
-    Uint32 entry = os2 ? 3 : 4;
-    if (bpp <= 8 && (colours == 0 || colours > 1u << bpp)) {
-        colours = 1u << bpp;
-    }
-    const Uint8 *palette = d + 14 + header;
-    if (bpp <= 8 && 14 + header + colours * entry > (Uint32)size) {
-        return 0;
-    }
+    Uint32 bpp = l->bpp;
     for (int r = 0; r < s->h; r++) {
-        const Uint8 *row = d + offset + stride * (Uint32)r;
-        Uint32 *out = (Uint32 *)((Uint8 *)s->pixels + (top_down ? r : s->h - 1 - r) * s->pitch);
+        const Uint8 *row = d + l->offset + l->stride * (Uint32)r;
+        Uint32 *out = (Uint32 *)((Uint8 *)s->pixels + (l->top_down ? r : s->h - 1 - r) * s->pitch);
         for (int x = 0; x < s->w; x++) {
             Uint8 red, green, blue;
             if (bpp <= 8) {
                 Uint32 bit = (Uint32)x * bpp;
                 Uint32 index = row[bit / 8] >> (8 - bpp - bit % 8) & ((1u << bpp) - 1);
-                const Uint8 *c = palette + entry * (index < colours ? index : 0);
+                const Uint8 *c = l->palette + l->entry * (index < l->colours ? index : 0);
                 red = c[2];
                 green = c[1];
                 blue = c[0];
@@ -105,7 +150,6 @@ static int decode(const Uint8 *d, long size, int top_down, SDL_Surface *s)
             out[x] = SDL_MapRGB(s->format, red, green, blue);
         }
     }
-    return 1;
 }
 
 extern "C" SDL_Surface *SDL_LoadBMP_RW(SDL_RWops *src, int freesrc)
@@ -119,17 +163,11 @@ extern "C" SDL_Surface *SDL_LoadBMP_RW(SDL_RWops *src, int freesrc)
         src->close(src);
     }
     SDL_Surface *surface = NULL;
-    if (data && data[0] == 'B' && data[1] == 'M') {
-        int os2 = le32(data + 14) == 12;
-        int width = os2 ? (int)le16(data + 18) : (int)le32(data + 18);
-        int height = os2 ? (int)le16(data + 20) : (int)le32(data + 22);
-        int rows = height < 0 ? -height : height;
-        if (width > 0 && width <= BMP_MAX_SIDE && rows > 0 && rows <= BMP_MAX_SIDE) {
-            surface = layer_new_surface(width, rows);
-        }
-        if (surface && !decode(data, size, height < 0, surface)) {
-            SDL_FreeSurface(surface);
-            surface = NULL;
+    struct layout l;
+    if (data && parse(data, size, &l)) {
+        surface = layer_new_surface(l.width, l.rows);
+        if (surface) {
+            decode(data, &l, surface);
         }
     }
     if (surface == NULL) {

@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,65 @@ TEST(LayerBmp, RefusesWhatIsNotAPlainBmpItReads)
     }
     EXPECT_TRUE(load(std::vector<uint8_t>(10, 'B')) == NULL);
     EXPECT_TRUE(SDL_LoadBMP_RW(NULL, 1) == NULL);
+}
+
+void put32(std::vector<uint8_t> &file, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++) {
+        file[at + i] = (uint8_t)(v >> 8 * i);
+    }
+}
+
+// Files made to trip a loader, refused by the loader alone, with no sheet
+// check before it: each size in a header is held against the file's length
+// in sums that cannot wrap, and nothing is allocated before they pass.
+TEST(LayerBmp, RefusesHostileFilesByItself)
+{
+    struct case_ {
+        const char *what;
+        int bpp, width, height;
+        std::function<void(std::vector<uint8_t> &)> change;
+    } cases[] = {
+        { "a palette file whose header claims 0xFFFFFFF0 bytes", 8, 80, 12,
+          [](std::vector<uint8_t> &f) { put32(f, 14, 0xFFFFFFF0u); } },
+        { "a header of 39 bytes", 24, 80, 12, [](std::vector<uint8_t> &f) { put32(f, 14, 39); } },
+        { "a header longer than the file", 24, 80, 12, [](std::vector<uint8_t> &f) { put32(f, 14, 100000); } },
+        { "the least height there is", 24, 80, 12, [](std::vector<uint8_t> &f) { put32(f, 22, 0x80000000u); } },
+        { "4097 rows", 24, 80, 12, [](std::vector<uint8_t> &f) { put32(f, 22, 4097); } },
+        { "4097 columns", 24, 80, 12, [](std::vector<uint8_t> &f) { put32(f, 18, 4097); } },
+        { "a negative width", 24, 80, 12, [](std::vector<uint8_t> &f) { put32(f, 18, 0xFFFFFFB0u); } },
+        { "4096 x 4096 claimed by a file of 400 bytes", 24, 80, 12, [](std::vector<uint8_t> &f) {
+              put32(f, 18, 4096);
+              put32(f, 22, 4096);
+              f.resize(400);
+          } },
+        { "pixels that start past the end", 24, 80, 12, [](std::vector<uint8_t> &f) { put32(f, 10, 0xFFFFFFF0u); } },
+        { "pixels that start where the rows no longer fit", 24, 80, 12,
+          [](std::vector<uint8_t> &f) { put32(f, 10, 60); } },
+        { "256 colours claimed, where the file ends after a few", 8, 1, 1,
+          [](std::vector<uint8_t> &f) { put32(f, 46, 256); } },
+        { "no bits per pixel", 24, 80, 12, [](std::vector<uint8_t> &f) { f[28] = f[29] = 0; } },
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.what);
+        bmp_layout layout;
+        layout.bpp = c.bpp;
+        layout.width = c.width;
+        layout.height = c.height;
+        if (c.bpp == 8) {
+            layout.colours = 16;
+        }
+        std::vector<uint8_t> file = make_bmp(layout);
+        SDL_Surface *made = load(file);
+        ASSERT_TRUE(made != NULL) << "the file as made is refused already";
+        SDL_FreeSurface(made);
+        c.change(file);
+        SDL_Surface *s = load(file);
+        EXPECT_TRUE(s == NULL) << "loaded as " << s->w << "x" << s->h;
+        if (s != NULL) {
+            SDL_FreeSurface(s);
+        }
+    }
 }
 
 // ---- Streams.
