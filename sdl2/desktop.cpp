@@ -8,6 +8,10 @@
 // numbered as SDL 2's game controllers are (the d-pad on buttons 11 to 14,
 // Back on 4, Start on 6, the left stick on axes 0 and 1), with an event
 // for every change, as SDL 1.2 sends them.
+#include <dlfcn.h>
+#include <libgen.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "layer.h"
@@ -130,9 +134,49 @@ extern "C" int SDL_Init(Uint32 flags)
     return 0;
 }
 
+// The start script put this library's folder first on the library path,
+// and may have named the video driver, for the game alone: they go again,
+// so that whatever the game hands over to when it ends (the GP2X menu, if
+// the machine has one) starts in the player's own environment and never
+// loads this library.  SNARVEL_START_SET names what the script set that
+// the player had not.
+static void give_back_the_environment(void)
+{
+    Dl_info self;
+    char mine[PATH_MAX], first[PATH_MAX];
+    const char *path = getenv("LD_LIBRARY_PATH");
+    if (path != NULL && dladdr((void *)give_back_the_environment, &self) && self.dli_fname != NULL &&
+        realpath(self.dli_fname, mine) != NULL) {
+        const char *colon = strchr(path, ':');
+        size_t length = colon ? (size_t)(colon - path) : strlen(path);
+        if (length < sizeof first) {
+            memcpy(first, path, length);
+            first[length] = '\0';
+            char resolved[PATH_MAX];
+            if (realpath(first, resolved) != NULL && strcmp(resolved, dirname(mine)) == 0) {
+                if (colon != NULL && colon[1] != '\0') {
+                    setenv("LD_LIBRARY_PATH", colon + 1, 1);
+                } else {
+                    unsetenv("LD_LIBRARY_PATH");
+                }
+            }
+        }
+    }
+    const char *set = getenv("SNARVEL_START_SET");
+    if (set != NULL) {
+        char names[256];
+        snprintf(names, sizeof names, "%s", set);
+        for (char *name = strtok(names, " "); name != NULL; name = strtok(NULL, " ")) {
+            unsetenv(name);
+        }
+        unsetenv("SNARVEL_START_SET");
+    }
+}
+
 extern "C" void SDL_Quit(void)
 {
     window_stop();
+    give_back_the_environment();
 }
 
 extern "C" void SDL_WM_SetCaption(const char *title, const char *)

@@ -39,6 +39,46 @@ check "... on its own SDL 1.2 over SDL 2" \
 check "... with its shipped digit sheet, saying nothing" [ ! -s "$work/stderr" ]
 check "... and hands over on SIGTERM with status 0" quits_with_status_0
 
+# A machine with a GP2X menu: the installed game hands over to it, and the
+# menu starts in the player's own environment, without the game's private
+# SDL on its library path or what the start script chose for SDL.
+mkdir -p /usr/gp2x
+cat >/usr/gp2x/gp2xmenu <<'MENU'
+#!/bin/sh
+{ pwd; env; } >/tmp/gp2xmenu-saw
+MENU
+chmod +x /usr/gp2x/gp2xmenu
+menu_saw() { grep -qx "$1" /tmp/gp2xmenu-saw; }
+handed_over() {
+    local deadline=$((SECONDS + 10))
+    kill -TERM "$pid"
+    while [ ! -s /tmp/gp2xmenu-saw ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    [ -s /tmp/gp2xmenu-saw ] && menu_saw /usr/gp2x
+}
+rm -f /tmp/gp2xmenu-saw
+(cd "$work/elsewhere" && LD_LIBRARY_PATH=/opt/players-own/lib SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    exec /usr/games/snarvel 2>"$work/stderr") &
+pid=$!
+sleep 1.5
+check "with a GP2X menu on the machine, the installed game hands over to it, in /usr/gp2x" handed_over
+check "... which gets the player's library path, without the game's own SDL" \
+    menu_saw "LD_LIBRARY_PATH=/opt/players-own/lib"
+check "... and the video driver the player named" menu_saw "SDL_VIDEODRIVER=dummy"
+# On an X display the start script names the driver itself.
+Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for wait in $(seq 100); do grep -q . "$work/display" && break; sleep 0.1; done
+rm -f /tmp/gp2xmenu-saw
+(cd "$work/elsewhere" && exec env -u LD_LIBRARY_PATH -u SDL_VIDEODRIVER DISPLAY=":$(cat "$work/display")" \
+    SDL_AUDIODRIVER=dummy /usr/games/snarvel 2>"$work/stderr") &
+pid=$!
+sleep 2
+check "on an X display, where the start script chose the driver, the game hands over to the menu" handed_over
+check "... which gets no driver named, no library path and nothing else of the start script's" \
+    bash -c "[ -s /tmp/gp2xmenu-saw ] && ! grep -qE '^(SDL_VIDEODRIVER|LD_LIBRARY_PATH|SNARVEL_START_SET)=' /tmp/gp2xmenu-saw"
+kill -TERM "$xvfb"
+rm -rf /usr/gp2x /tmp/gp2xmenu-saw
+
 check "the package is removed again" removed
 
 # Its own test, as Debian's CI would run it, on this machine.  autopkgtest
