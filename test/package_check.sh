@@ -32,7 +32,7 @@ installs_in_the_games_layout() {
              usr/share/metainfo/org.snarvel.snarvel.metainfo.xml usr/share/man/man6/snarvel.6 \
              usr/share/icons/hicolor/16x16/apps/snarvel.png usr/share/icons/hicolor/256x256/apps/snarvel.png \
              usr/share/icons/hicolor/scalable/apps/snarvel.svg \
-             usr/share/doc/snarvel/LICENSE; do
+             usr/share/doc/snarvel/LICENSE usr/share/doc/snarvel/docs/handheld.md; do
         [ -e "$work/root/$f" ] || { echo "   missing: $f"; missing=1; }
     done
     return $missing

@@ -26,6 +26,19 @@ check "... in Game and ArcadeGame" grep -qx "Categories=Game;ArcadeGame;" "$desk
 check "... naming the class of the game's window" grep -qx "StartupWMClass=snarvel" "$desktop"
 check "the AppStream metainfo is valid" appstreamcli validate --no-net /usr/share/metainfo/org.snarvel.snarvel.metainfo.xml
 check "the manual page has no warnings" mandoc -T lint -W warning /usr/share/man/man6/snarvel.6.gz
+# What the installed README's links, and the manual page's SEE ALSO, name
+# is installed beside it (compressed, as Debian keeps documents).
+docs_installed() {
+    local doc=/usr/share/doc/snarvel named missing=0
+    named=$( { zcat -f "$doc/README.md.gz" "$doc/README.md" 2>/dev/null | grep -oE '\]\(docs/[^)]*\)' | tr -d '()]'
+               zcat -f /usr/share/man/man6/snarvel.6.gz | grep -oE '^docs/[a-z-]+\.md$|docs/[a-z-]+\.md'; } | sort -u)
+    [ -n "$named" ] || return 1
+    for f in $named; do
+        [ -e "$doc/$f" ] || [ -e "$doc/$f.gz" ] || { echo "   not installed: $f"; missing=1; }
+    done
+    return $missing
+}
+check "what the README's links and the manual page name is installed beside the README" docs_installed
 
 # The desktop entry's command, from an unrelated folder, with the headless driver.
 command=$(sed -n 's/^Exec=//p' "$desktop")

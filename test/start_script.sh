@@ -51,16 +51,18 @@ for args in "-x" "--fullscreen" "something" "--help --version"; do
 done
 
 # Runs the start script from an unrelated folder with no display of any
-# kind, plus the given settings; sets pid.
+# kind, plus the given settings; sets pid.  as_player names a user to run
+# it as (none: this script's).
 # Each start has output files of its own, made before it runs: a check never
 # reads what an earlier start said.
 starts=0
+as_player=()
 start_with() {
     starts=$((starts + 1))
     out=$work/stdout.$starts err=$work/stderr.$starts
     : >"$out"
     : >"$err"
-    (cd "$work/elsewhere" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME \
+    (cd "$work/elsewhere" && exec "${as_player[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME \
         HOME="$work/elsewhere" XDG_RUNTIME_DIR="$work/runtime" SNARVEL_DEVICES="$work/no-devices" SDL_AUDIODRIVER=dummy \
         "$@" "$start" >>"$out" 2>>"$err") &
     pid=$!
@@ -119,6 +121,41 @@ start_with SDL_VIDEODRIVER=dummy HOME="$work/home" XDG_DATA_HOME="$work/elsewher
 sleep 1
 check "... where XDG_DATA_HOME says the player's files are: not there, the shipped one" plays_beside_its_sheet
 check "... and hands over on SIGTERM with status 0" quits_with_status_0
+
+# A sheet of the player's own that the game could not even open: said in
+# one line, with its path and why, and the shipped one used.
+mine=$work/home/.local/share/snarvel
+unusable_sheet() {  # unusable_sheet WHY: the one line says WHY, the game plays beside the shipped sheet
+    start_with SDL_VIDEODRIVER=dummy HOME="$work/home"
+    sleep 1
+    [ "$(cat "$err")" = "snarvel: $mine/digits.bmp is not usable ($1); using the built-in digits" ] &&
+        plays_beside_its_sheet && quits_with_status_0 || { echo "   it said: $(cat "$err")"; return 1; }
+}
+rm "$mine/digits.bmp"
+mkdir "$mine/digits.bmp"
+check "a sheet of the player's that is a folder is said in one line, with its path, and the shipped one used" \
+    unusable_sheet "it is a folder"
+rmdir "$mine/digits.bmp"
+ln -s "$work/nowhere.bmp" "$mine/digits.bmp"
+check "... and one that is a link to nothing" unusable_sheet "it is a link to $work/nowhere.bmp, which is not there"
+rm "$mine/digits.bmp"
+# Permissions hold for a player, not for root: as root, these are tried as
+# nobody, where nobody can reach the game.
+cp "$data/digits.bmp" "$mine/"
+chmod 755 "$work" "$work/home" "$work/home/.local" "$work/home/.local/share" "$mine" "$work/elsewhere"
+chmod 1777 "$work/runtime"
+[ "$(id -u)" -ne 0 ] || as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if "${as_player[@]}" test -x "$start" -a -r "$data/digits.bmp"; then
+    chmod 000 "$mine/digits.bmp"
+    check "... and one the player cannot read" unusable_sheet "it cannot be read"
+    chmod 644 "$mine/digits.bmp"
+    chmod 000 "$mine"
+    check "... and one in a folder the player cannot enter" unusable_sheet "its folder cannot be entered"
+    chmod 755 "$mine"
+else
+    echo "   (a sheet the player cannot read, and a folder the player cannot enter: not tried, since the player here, nobody, cannot reach the game)"
+fi
+as_player=()
 
 # A real X server: X11 is chosen.
 Xvfb -displayfd 1 -screen 0 320x240x24 -nolisten tcp -noreset >"$work/xvfb" 2>/dev/null &
