@@ -31,11 +31,12 @@
 #        GP2X_TOOLCHAIN_PREFIX=... GP2X_SYSROOT=...   another Open2x toolchain
 #        SNARVEL_RELEASE_LOGS=DIR                      keeps the builds' logs there
 set -euo pipefail
+# DIR as given, from where this was started; dist/ in the source.
+dist=$(realpath -m "${1:-$(dirname "$0")/../dist}")
 cd "$(dirname "$0")/.."
 say() { echo "release: $*" >&2; }
 
 sh scripts/deps.sh release
-dist=$(realpath -m "${1:-dist}")
 version=$(sh scripts/version.sh)
 [ -n "$version" ] || { say "no version in CMakeLists.txt"; exit 1; }
 top_entry=$(sed -n 's/^## \([^ ]*\) .*/\1/p' CHANGELOG.md | head -n 1)
