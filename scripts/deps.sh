@@ -18,7 +18,7 @@ if [ "${1:-play}" = test ]; then
     packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil imagemagick curl"
     packages="$packages clang libclang-rt-14-dev valgrind"
     packages="$packages build-essential debhelper lintian desktop-file-utils appstream mandoc autopkgtest"
-    packages="$packages openbox"
+    packages="$packages openbox weston"
 fi
 missing=""
 for p in $packages; do

@@ -162,7 +162,7 @@ builds() {
     step "Unit tests with sanitizers on sdl12-compat" suite compat build-sanitize unit
     # The work per frame, counted, never timed.
     step "Instructions per play frame under the committed ceiling (callgrind)" bash bench/guard.sh
-    step "On its own SDL, a step sends its own pixel alone and costs the same on a 3840x2160 screen as on a 320x240 one" \
+    step "On its own SDL, a step sends its own pixel alone and costs the same on a 3840x2160 screen as on a small one, on X11 and on Wayland" \
         screen_cost
     # What nobody planned for: any file as the digit sheet.
     step "Fuzzed digit sheets on both runtimes (libFuzzer, ASan, UBSan)" bash fuzz/run.sh

@@ -1,5 +1,6 @@
 """A virtual X server (Xvfb) for the tests and the benchmark that start
-one from Python, a window manager on it, and what its screen is drawn with."""
+one from Python, a window manager or a Wayland compositor on it, and what
+its screen is drawn with."""
 import ctypes
 import os
 import signal
@@ -151,3 +152,25 @@ def _xdamage():
     d.XDamageCreate.restype = ctypes.c_ulong
     d.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
     return d
+
+
+def start_weston(display, size, runtime_dir):
+    """Weston, a Wayland compositor, in a window filling `display` (an Xvfb
+    of `size`), drawing with pixman so that it sends X only what changed;
+    the environment a Wayland client there needs, with no X of its own.
+    Its socket is in `runtime_dir`, a folder of the caller's (mode 0700)."""
+    w, h = size.split("x")
+    proc = subprocess.Popen(["weston", "--backend=x11-backend.so", "--use-pixman", "--width=" + w, "--height=" + h,
+                             "--socket=snarvel-test", "--idle-time=0", "--no-config"],
+                            env=dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime_dir),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    socket = os.path.join(runtime_dir, "snarvel-test")
+    deadline = time.monotonic() + 20
+    while not os.path.exists(socket) and proc.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if not os.path.exists(socket):
+        proc.terminate()
+        proc.wait()
+        raise RuntimeError("weston did not start")
+    env = {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": "snarvel-test", "SDL_VIDEODRIVER": "wayland"}
+    return proc, env
