@@ -10,6 +10,7 @@
 #include "draw.h"
 #include "game.h"
 #include "input.h"
+#include "stage.h"
 
 // What the player asked for in a wait after play.
 enum wait_result {
@@ -204,9 +205,13 @@ static enum pause_result pause_poll(struct game *g)
 // WAIT_MS, which keeps the handheld's processor mostly asleep.
 static enum pause_result pause_game(struct game *g)
 {
+    tell_stage(STAGE_PAUSED);
     for (;;) {
         enum pause_result outcome = pause_poll(g);
         SDL_Delay(WAIT_MS);
+        if (outcome == PAUSE_RESUME) {
+            tell_stage(STAGE_PLAYING);
+        }
         if (outcome != PAUSE_STAY) {
             return outcome;
         }
@@ -276,6 +281,7 @@ void score_screen(Uint32 score)
 void end_with_score(struct game *g)
 {
     score_screen(g->score);
+    tell_stage(STAGE_SCORE);
     wait_for_player(g);
     quit_to_launcher();
 }
@@ -283,6 +289,9 @@ void end_with_score(struct game *g)
 void end_after_collision(struct game *g)
 {
     // The field stays on the screen as it was when the head hit.
+    if (g->end_mode == END_CONFIRM) {
+        tell_stage(STAGE_CRASHED);
+    }
     if (g->end_mode == END_CONFIRM && wait_for_player(g) == WAIT_QUIT) {
         // A quit skips the score screen but still waits to be confirmed.
         wait_for_player(g);

@@ -115,6 +115,27 @@ TEST_F(ControlsTest, SelectPausesUntilSelectIsPressedAgain)
     EXPECT_EQ((std::vector<Uint32>{ 30, 50, 50, 50, 50, 50 }), fake::delays);
 }
 
+TEST_F(ControlsTest, ThePauseTellsItsStageAndPlayingAgainWhenItEnds)
+{
+    press({ BTN_SELECT }, BTN_SELECT);
+    on_sleeps({
+        [] {},
+        [] { EXPECT_EQ((std::vector<int>{ STAGE_PAUSED }), fake::stages); },
+        [&] { press({ BTN_SELECT }, BTN_SELECT); },
+        [] {},
+    });
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
+    EXPECT_EQ((std::vector<int>{ STAGE_PAUSED, STAGE_PLAYING }), fake::stages);
+
+    // Ended from the pause: the score follows, told by the game's end.
+    fake::stages.clear();
+    fake::delays.clear();
+    press({ BTN_SELECT }, BTN_SELECT);
+    on_sleeps({ [] {}, [&] { press({ BTN_START }, BTN_START); }, [] {} });
+    EXPECT_EQ(FRAME_SCORE_NOW, play_frame(&g));
+    EXPECT_EQ((std::vector<int>{ STAGE_PAUSED }), fake::stages);
+}
+
 TEST_F(ControlsTest, ThePauseTakesOneEventPerWait)
 {
     press({ BTN_SELECT });

@@ -188,6 +188,25 @@ TEST_F(WaitTest, AfterAPauseWithStartAndSelectACollisionShowsTheScoreAtOnce)
     expect_score_screen("42", 152);
 }
 
+// What the game tells a platform that puts it into words (the page):
+// crashed while the field waits, the score once it is drawn; with the end
+// marked for at once, the score alone.
+TEST_F(WaitTest, TheGameTellsItsStageAsItEntersEach)
+{
+    on_sleeps({
+        [&] { EXPECT_EQ((std::vector<int>{ STAGE_CRASHED }), fake::stages); press({ BTN_START }); },
+        [&] { EXPECT_EQ((std::vector<int>{ STAGE_CRASHED, STAGE_SCORE }), fake::stages); press({ BTN_START }); },
+    });
+    expect_hand_over(end_after_collision);
+
+    fake::stages.clear();
+    fake::delays.clear();
+    g.end_mode = END_AT_ONCE;
+    on_sleeps({ [&] { press({ BTN_START }); } });
+    expect_hand_over(end_after_collision);
+    EXPECT_EQ((std::vector<int>{ STAGE_SCORE }), fake::stages);
+}
+
 TEST_F(WaitTest, EndingWithStartShowsTheScoreWhateverTheEndMode)
 {
     g.end_mode = END_CONFIRM;

@@ -1,5 +1,7 @@
 #include "fakes.h"
 
+#include "stage.h"
+
 #include <stdarg.h>
 #include <string.h>
 #include <time.h>
@@ -30,6 +32,7 @@ int sdl_quits;
 std::vector<std::string> chdirs;
 std::vector<std::vector<std::string> > execs;
 bool launcher_missing;
+std::vector<int> stages;
 int polls;
 
 void reset()
@@ -59,6 +62,7 @@ void reset()
     chdirs.clear();
     execs.clear();
     launcher_missing = false;
+    stages.clear();
     polls = 0;
 }
 
@@ -285,4 +289,10 @@ void push_key(Uint8 type, SDLKey key)
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
     SDL_PushEvent(&e);
+}
+
+// Linked in place of the game's own listener (stage_none.cpp).
+void tell_stage(enum stage stage)
+{
+    fake::stages.push_back(stage);
 }

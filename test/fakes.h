@@ -43,6 +43,7 @@ extern std::vector<std::string> chdirs;         // directories the game asked fo
 extern std::vector<std::vector<std::string> > execs;    // path, then each argument
 extern bool launcher_missing;           // execl returns -1 instead of throwing handed_over
 extern int polls;                       // SDL_PollEvent calls; too many fail the test
+extern std::vector<int> stages;         // every stage the game told (src/stage.h), in order
 
 void reset();
 

@@ -10,6 +10,7 @@
 
 #include "fakes.h"
 #include "game.h"
+#include "stage.h"
 #include "rect.h"
 
 class GameTest : public testing::Test {
