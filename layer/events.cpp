@@ -17,28 +17,62 @@ static SDL_Event queue[QUEUE_SIZE];
 static int queue_head;
 static int queue_length;
 static Uint8 key_state[KEY_COUNT];
+// Key-ups queued to let go of their key only when the game takes them.
+static Uint8 released_in_turn[KEY_COUNT];
 
 struct layer_pad layer_pad;
 
+// Whether the event went in: a full queue drops it.
+static int push(const SDL_Event *event)
+{
+    if (queue_length == QUEUE_SIZE) {
+        return 0;
+    }
+    queue[(queue_head + queue_length) % QUEUE_SIZE] = *event;
+    queue_length++;
+    return 1;
+}
+
 void layer_push(const SDL_Event *event)
 {
-    if (queue_length < QUEUE_SIZE) {
-        queue[(queue_head + queue_length) % QUEUE_SIZE] = *event;
-        queue_length++;
-    }
+    push(event);
+}
+
+static int known_key(SDLKey key)
+{
+    return (int)key >= 0 && (int)key < KEY_COUNT;
+}
+
+static void key_event(SDL_Event *event, int down, SDLKey key)
+{
+    memset(event, 0, sizeof *event);
+    event->type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event->key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event->key.keysym.sym = key;
 }
 
 void layer_key(int down, SDLKey key)
 {
-    if ((int)key >= 0 && (int)key < KEY_COUNT) {
+    if (known_key(key)) {
         key_state[key] = down ? 1 : 0;
+        released_in_turn[key] = 0;
     }
     SDL_Event event;
-    memset(&event, 0, sizeof event);
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    layer_push(&event);
+    key_event(&event, down, key);
+    push(&event);
+}
+
+void layer_key_up_in_turn(SDLKey key)
+{
+    SDL_Event event;
+    key_event(&event, 0, key);
+    if (!known_key(key)) {
+        push(&event);
+    } else if (push(&event)) {
+        released_in_turn[key] = 1;
+    } else {
+        key_state[key] = 0;
+    }
 }
 
 void layer_quit(void)
@@ -59,6 +93,11 @@ extern "C" int SDL_PollEvent(SDL_Event *event)
         *event = queue[queue_head];
         queue_head = (queue_head + 1) % QUEUE_SIZE;
         queue_length--;
+        if (event->type == SDL_KEYUP && known_key(event->key.keysym.sym)
+            && released_in_turn[event->key.keysym.sym]) {
+            released_in_turn[event->key.keysym.sym] = 0;
+            key_state[event->key.keysym.sym] = 0;
+        }
     }
     return 1;
 }

@@ -62,6 +62,12 @@ SDL_Surface *layer_new_surface(int w, int h);
 // A full queue drops the event but not the key's state, as SDL 1.2 does.
 void layer_key(int down, SDLKey key);
 
+// Queues a key going up that lets go of its key only when the game takes
+// it from the queue: a key-down still in the queue finds its key held.
+// For a platform that holds the game with keys held (the page, while the
+// player looks away), so that neither a press is lost nor a key stays held.
+void layer_key_up_in_turn(SDLKey key);
+
 // Queues a quit, as a window's close button does.
 void layer_quit(void);
 

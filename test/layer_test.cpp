@@ -355,6 +355,45 @@ TEST(LayerEvents, TheQueueHolds128AndAKeyIsHeldFromItsKeyDown)
     EXPECT_GT(pumps, before) << "every poll lets the platform put its input in first";
 }
 
+// A key let go of while the game is held: its key-down, still queued, finds
+// the key held when the game takes it, and the key is let go of when the
+// game takes the key-up, unless it has gone down again meanwhile.
+TEST(LayerEvents, AKeyUpInTurnLetsGoOfItsKeyWhenTheGameTakesIt)
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    Uint8 *keys = SDL_GetKeyState(NULL);
+    layer_key(1, SDLK_SPACE);
+    layer_key_up_in_turn(SDLK_SPACE);
+    EXPECT_EQ(1, keys[SDLK_SPACE]) << "let go of before the game took its key-down";
+    ASSERT_EQ(1, SDL_PollEvent(&e));
+    EXPECT_EQ(SDL_KEYDOWN, e.type);
+    EXPECT_EQ(1, keys[SDLK_SPACE]) << "let go of as the game took its key-down";
+    ASSERT_EQ(1, SDL_PollEvent(&e));
+    EXPECT_EQ(SDL_KEYUP, e.type);
+    EXPECT_EQ(0, keys[SDLK_SPACE]) << "still held after the game took its key-up";
+
+    // Down again before the game took the key-up: it stays held.
+    layer_key(1, SDLK_RETURN);
+    layer_key_up_in_turn(SDLK_RETURN);
+    layer_key(1, SDLK_RETURN);
+    while (SDL_PollEvent(&e)) {
+    }
+    EXPECT_EQ(1, keys[SDLK_RETURN]) << "let go of though it went down again";
+    layer_key(0, SDLK_RETURN);
+
+    // With the queue full there is no key-up to wait for: let go at once.
+    for (int i = 0; i < 128; i++) {
+        layer_quit();
+    }
+    layer_key(1, SDLK_UP);
+    layer_key_up_in_turn(SDLK_UP);
+    EXPECT_EQ(0, keys[SDLK_UP]) << "held for a key-up the full queue dropped";
+    while (SDL_PollEvent(&e)) {
+    }
+}
+
 TEST(LayerEvents, JoystickZeroReportsWhatThePlatformLastSaw)
 {
     memset(&layer_pad, 0, sizeof layer_pad);
