@@ -7,7 +7,9 @@
 #        web/build.sh OUT SOURCE...
 #
 #   OUT/index.html, page.css, page.js   the page, and icon.png
-#   OUT/snarvel.js, snarvel.wasm        the game (the shipped digits.bmp inside)
+#   OUT/snarvel.js                      the game, its WebAssembly (and the shipped
+#                                       digits.bmp) inside, so that the page plays
+#                                       opened from disk too
 #   OUT/LICENSE.txt                     the game's licence
 #   OUT/LICENSE-emscripten.txt          that of Emscripten's runtime, in snarvel.js
 #
@@ -34,7 +36,7 @@ sdl=$(em-config EMSCRIPTEN_ROOT)/system/include/SDL
 if [ $# -eq 0 ]; then
     cmake -DINPUT=data/digits.bmp -DOUTPUT="$generated/digits_bmp.inc" -P cmake/embed.cmake
     set -- src/main.cpp src/draw.cpp src/game.cpp src/input.cpp src/sheet.cpp src/pad_gamepad.cpp \
-        web/keys_browser.cpp web/gamepad_browser.cpp --embed-file "${SNARVEL_WEB_SHEET:-data/digits.bmp}@/digits.bmp"
+        web/keys_browser.cpp web/gamepad_browser.cpp web/stage_browser.cpp --embed-file "${SNARVEL_WEB_SHEET:-data/digits.bmp}@/digits.bmp"
 fi
 # The page's files (the digit sheet) are put in place by the runtime's
 # preRun, which must be let in with the rest of what the page gives it.
@@ -42,8 +44,8 @@ emcc -std=c++98 -O2 -Wall -Wextra -Isrc -Ilayer -I"$sdl" -I"$generated" -include
     "$@" web/sdl_web.cpp layer/surfaces.cpp layer/streams.cpp layer/bmp.cpp layer/events.cpp \
     --pre-js web/layer.js \
     -sASYNCIFY -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain \
-    -sMODULARIZE=1 -sEXPORT_NAME=createSnarvel -sENVIRONMENT=web \
-    -sINCOMING_MODULE_JS_API=canvas,onExit,onAbort,print,printErr,locateFile,preRun \
+    -sMODULARIZE=1 -sEXPORT_NAME=createSnarvel -sENVIRONMENT=web -sSINGLE_FILE=1 \
+    -sINCOMING_MODULE_JS_API=canvas,onExit,onAbort,onStage,print,printErr,locateFile,preRun \
     -o "$out/snarvel.js"
 # The page names its version; the game's licence, and that of what
 # Emscripten compiled in with it, lie beside it.

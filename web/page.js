@@ -5,10 +5,14 @@
 // clock stopped, and waits again when the player comes back.  It passes on
 // to the game the keys pressed on the page, never their auto-repeats, and
 // stops the browser's own action only for the keys the game uses, while
-// it uses them.  It fits the field to the window, gives a touch screen a
-// d-pad that follows the thumb and Pause and End buttons, and says what is
-// going on in a line below the field, never over it.  It asks the network
-// for nothing but its own files, and keeps nothing: no cookies, no storage.
+// it uses them; the browser's shortcuts (with Ctrl, Alt or Cmd) are always
+// the browser's.  It fits the field to the window, by a whole number of
+// the screen's pixels where it can, gives a touch screen a d-pad that
+// follows the thumb and Pause and End buttons, and says what is going on
+// and what to press in a line below the field, never over it: paused,
+// crashed, the score, held.  It plays opened from disk as from a server,
+// asks the network for nothing but its own files, and keeps nothing: no
+// cookies, no storage.
 "use strict";
 
 (function () {
@@ -26,13 +30,24 @@
     "Dead", "Unidentified", "Process"]);
   // How often the page looks at the pads while it waits for the player.
   const PAD_LOOK_MS = 50;
+  const ESCAPE = 27;
+  // What the game says it is doing (web/stage_browser.cpp, src/stage.h),
+  // in words: what is going on, and what to press.
+  const STAGE_WORDS = [
+    "",
+    "Paused. Space, Pause or a pad's Back goes on; Return, End or Start shows the score.",
+    "You hit your trail. Return, Space, End or a pad's Start shows the score.",
+    "Your score. Return, Space, End or a pad's Start leaves it.",
+  ];
 
   // "loading", "ready" (waiting to start), "playing", "away" (held while
   // the player looked away), "over", or "failed".
   let state = "loading";
+  let gameStage = 0;          // what the game last said it was doing
   let game = null;            // the game's Module; a new one for every game
   let startWhenReady = false;
   const keysDown = new Set(); // key codes passed on to the game as held
+  const keysTaken = new Set();// key codes whose key-down the page took for itself
   let screenBox = null;
   let canvas = null;
 
@@ -48,9 +63,17 @@
     const across = stage.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight);
     const down = stage.clientHeight - parseFloat(box.paddingTop) - parseFloat(box.paddingBottom)
       - message.offsetHeight - parseFloat(line.marginTop) - parseFloat(line.marginBottom);
-    const scale = Math.max(0, Math.min(across / FIELD_W, down / FIELD_H));
-    screenBox.style.width = Math.floor(FIELD_W * scale) + "px";
-    screenBox.style.height = Math.floor(FIELD_H * scale) + "px";
+    // A whole number of the screen's own pixels to a field pixel, so that
+    // every line of the trail is as wide as every other; where not even
+    // two fit, as large as fits.
+    const pixel = window.devicePixelRatio || 1;
+    let scale = Math.max(0, Math.min(across / FIELD_W, down / FIELD_H));
+    const whole = Math.floor(scale * pixel);
+    if (whole >= 2) {
+      scale = whole / pixel;
+    }
+    screenBox.style.width = FIELD_W * scale + "px";
+    screenBox.style.height = FIELD_H * scale + "px";
   }
 
   // ---- The line below the field.
@@ -83,6 +106,12 @@
       print: function () {},
       printErr: function () {},
       onExit: over,
+      onStage: function (now) {
+        gameStage = now;
+        if (state === "playing") {
+          tell(STAGE_WORDS[gameStage]);
+        }
+      },
       onAbort: function () {
         cannotRun("The game stopped with an error.");
       },
@@ -108,6 +137,7 @@
   function start() {
     startWhenReady = false;
     state = "playing";
+    gameStage = 0;
     tell("");
     // A focused button (Play again) would take Space or Return for itself.
     if (document.activeElement instanceof HTMLButtonElement) {
@@ -125,14 +155,15 @@
     watchPads();
   }
 
-  // Stops the game where it is, with every key it held let go.
+  // Stops the game where it is.  Every key it held is let go of in turn:
+  // the game takes a press still in its queue as held, then lets it go.
   function away() {
     if (state !== "playing") {
       return;
     }
     game.layer.hold();
     for (const keyCode of keysDown) {
-      game.layer.key(false, keyCode);
+      game.layer.keyUpInTurn(keyCode);
     }
     keysDown.clear();
     state = "away";
@@ -148,7 +179,7 @@
       start();
     } else if (state === "away") {
       state = "playing";
-      tell("");
+      tell(STAGE_WORDS[gameStage]);
       game.layer.release();
     }
   }
@@ -177,11 +208,18 @@
     game.layer.key(down, keyCode);
   }
 
+  // A key the page takes is its own from its key-down to its key-up: not a
+  // scroll, nor a press of a focused button or link.
+  function take(event) {
+    event.preventDefault();
+    keysTaken.add(event.keyCode);
+  }
+
   document.addEventListener("keydown", function (event) {
     document.body.classList.add("keys");
     if (state === "playing") {
       if (usesKey(event)) {
-        event.preventDefault();
+        take(event);
       }
       // The browser's shortcuts stay the browser's; a held key's repeats
       // would toggle the pause, or pass the score screen, at random.
@@ -190,17 +228,22 @@
       }
     } else if (waiting() || state === "loading") {
       if (!event.repeat && !shortcut(event) && !NOT_TO_PLAY.has(event.key) && !/^F\d+$/.test(event.key)) {
-        event.preventDefault();
+        take(event);
+        const resuming = state === "away";
         proceed();
+        // Escape leaves at once, held or not.
+        if (resuming && event.keyCode === ESCAPE) {
+          press(ESCAPE, true);
+        }
       }
     }
   });
 
   document.addEventListener("keyup", function (event) {
+    if (keysTaken.delete(event.keyCode)) {
+      event.preventDefault();
+    }
     if (state === "playing" && keysDown.has(event.keyCode)) {
-      if (usesKey(event)) {
-        event.preventDefault();
-      }
       press(event.keyCode, false);
     }
   });
@@ -213,6 +256,7 @@
     }
   });
   window.addEventListener("blur", away);
+  window.addEventListener("pagehide", away);
   document.addEventListener("freeze", away);
 
   // ---- Pads, looked at only while the page waits for the player and
@@ -410,10 +454,6 @@
     fieldBox.appendChild(screenBox);
     fit();
 
-    if (location.protocol === "file:") {
-      cannotRun("This page was opened as a file, and browsers do not load a game's WebAssembly from a file: serve the folder (web/serve.sh does) and open its address.");
-      return;
-    }
     if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
       cannotRun("This browser does not run WebAssembly.");
       return;

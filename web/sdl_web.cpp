@@ -118,6 +118,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_key(int down, int key)
     layer_key(down, (SDLKey)key);
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void web_key_up_in_turn(int key)
+{
+    layer_key_up_in_turn((SDLKey)key);
+}
+
 // ---- The rest of what the game asks of SDL.
 
 extern "C" int SDL_Init(Uint32)
