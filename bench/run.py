@@ -381,14 +381,17 @@ def screens_table():
 
 def web_table():
     import web
-    print("bench: the page and the bare page in Chromium ...", file=sys.stderr)
-    got = web.measure(os.path.join(BUILD, "web-game"), os.path.join(BUILD, "web-bare"),
-                      PLAY_SECONDS, WEB_REPEATS, STARTS)
-    version = subprocess.run(["chromium", "--version"], capture_output=True, text=True).stdout.strip()
+    tables = []
+    for engine, program in (("chromium", "chromium"), ("firefox", "firefox-esr")):
+        print("bench: the page and the bare page in %s ..." % engine, file=sys.stderr)
+        got = web.measure(os.path.join(BUILD, "web-game"), os.path.join(BUILD, "web-bare"),
+                          PLAY_SECONDS, WEB_REPEATS, STARTS, engine)
+        version = subprocess.run([program, "--version"], capture_output=True, text=True).stdout.strip()
+        tables.append(web.table(got, version))
     return ("Measured %s, %.0f s of play for each run; each figure is the median of %d runs, "
             "or of %d loads for the start-up, taking turns with the bare page's.\n\n"
             % (datetime.date.today().isoformat(), PLAY_SECONDS, WEB_REPEATS, 2 * STARTS)
-            + web.table(got, version))
+            + "\n\n".join(tables))
 
 
 def write_document(sections):

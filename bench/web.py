@@ -1,6 +1,7 @@
 """The browser's part of the benchmark: the game's page beside the same page
 running the bare SDL program, both built by web/build.sh over the same web
-layer, in the headless Chromium the page's test uses.
+layer, in the headless Chromium and the headless Firefox the page's test
+uses (web/engines.py).
 
 Both pages get the same script before anything of theirs runs: it counts
 the one-pixel updates as they reach the canvas (the bare program makes one
@@ -66,13 +67,15 @@ HOOK = """
 
 
 class Browser:
-    """One headless Chromium on a page, with the hook in place."""
+    """One headless browser of `engine` on a page, with the hook in place."""
 
-    def __init__(self, site, seed, controls="keys"):
+    def __init__(self, site, seed, engine, controls="keys"):
         self.site = site
-        self.page = test_page.Page(site, seed, controls, before=HOOK)
-        self.page.cdp("Network.enable", {})
-        self.page.cdp("Network.setCacheDisabled", {"cacheDisabled": True})
+        self.engine = engine
+        self.page = test_page.Page(site, seed, controls, before=HOOK, engine=engine)
+        if engine == "chromium":
+            self.page.ex.cdp("Network.enable", {})
+            self.page.ex.cdp("Network.setCacheDisabled", {"cacheDisabled": True})
         self.begin()
 
     def begin(self):
@@ -82,9 +85,18 @@ class Browser:
         self.page.begin()
 
     def pids(self, renderers_only):
-        under = processes_under(self.page.driver.service.process.pid)
-        return [pid for pid, argv in under.items()
-                if not renderers_only or b"--type=renderer" in argv]
+        """The browser's processes; or those that run pages: Chromium's
+        renderers, Firefox's content processes for tabs."""
+        if self.engine == "chromium":
+            top = self.page.ex.driver.service.process.pid
+            renders = lambda argv: b"--type=renderer" in argv
+        else:
+            top = self.page.ex.browser.pid
+            renders = lambda argv: b"-contentproc" in argv and b"tab" in argv.split()
+        under = processes_under(top)
+        if not renderers_only:
+            under[top] = b""
+        return [pid for pid, argv in under.items() if not renderers_only or renders(argv)]
 
     def stamps(self):
         return self.page.js("return window.benchStamps || [];")
@@ -96,8 +108,8 @@ class Browser:
         self.page.quit()
 
 
-def play(site, seed, seconds, controls="keys"):
-    browser = Browser(site, seed, controls)
+def play(site, seed, seconds, engine, controls="keys"):
+    browser = Browser(site, seed, engine, controls)
     try:
         if browser.first_stamp() is None:
             raise RuntimeError("%s drew nothing" % site.url)
@@ -119,17 +131,17 @@ def play(site, seed, seconds, controls="keys"):
     }
 
 
-def startups(site, seed, loads):
+def startups(site, seed, loads, engine):
     """From the page's navigation to its first one-pixel update, the first
     key pressed as soon as the page offers the game, `loads` times, each
     fetching the page's files afresh.  The first load, which also wakes a
     newly started browser up, is left out."""
-    browser = Browser(site, seed)
+    browser = Browser(site, seed, engine)
     times = []
     try:
         for n in range(loads + 1):
             if n:
-                browser.page.driver.get(site.url)
+                browser.page.ex.navigate(site.url)
                 browser.begin()
             first = browser.first_stamp()
             if first is None:
@@ -145,21 +157,21 @@ def median(values):
     return values[len(values) // 2]
 
 
-def measure(game_site, bare_site, seconds, repeats, loads):
+def measure(game_site, bare_site, seconds, repeats, loads, engine):
     game = test_page.Site(game_site)
     bare = test_page.Site(bare_site)
     seed = test_page.seed_for(test_page.roomy)
     try:
         runs = {"game": [], "bare": [], "game with a pad": [], "bare with a pad": []}
         for _ in range(repeats):
-            runs["game"].append(play(game, seed, seconds))
-            runs["bare"].append(play(bare, seed, seconds))
-            runs["game with a pad"].append(play(game, seed, seconds, "pad"))
-            runs["bare with a pad"].append(play(bare, seed, seconds, "pad"))
+            runs["game"].append(play(game, seed, seconds, engine))
+            runs["bare"].append(play(bare, seed, seconds, engine))
+            runs["game with a pad"].append(play(game, seed, seconds, engine, "pad"))
+            runs["bare with a pad"].append(play(bare, seed, seconds, engine, "pad"))
         starts = {"game": [], "bare": []}
         for _ in range(2):
-            starts["game"] += startups(game, seed, loads)
-            starts["bare"] += startups(bare, seed, loads)
+            starts["game"] += startups(game, seed, loads, engine)
+            starts["bare"] += startups(bare, seed, loads, engine)
     finally:
         game.shutdown()
         bare.shutdown()

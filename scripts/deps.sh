@@ -14,6 +14,7 @@ release) packages=$release ;;
 esac
 if [ "${1:-play}" = test ]; then
     packages="$release libsdl1.2-compat chromium chromium-driver python3-selenium webkit2gtk-driver"
+    packages="$packages firefox-esr python3-websockets"
     packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev"
     packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil imagemagick curl"
     packages="$packages clang libclang-rt-14-dev valgrind"

@@ -2,7 +2,7 @@
 # Installs what is missing, builds the game and its tests, and runs every
 # suite: on classic SDL 1.2, on sdl12-compat and on the game's own SDL 1.2
 # over SDL 2; the unit tests also under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the page in Chromium and in WebKit; and all
+# UndefinedBehaviorSanitizer; the page in Chromium, WebKit and Firefox; and all
 # again for the handheld's processor under qemu.  Every step runs even when
 # an earlier one failed; the run ends with one line per step and the
 # totals, and exits non-zero when any step failed.
@@ -78,10 +78,12 @@ plays() {
     for runtime in classic compat own; do
         step "A whole game under valgrind on ${runtime_name[$runtime]}" suite "$runtime" build memcheck
     done
-    step "Web: the page in Chromium: the first key, keys, a gamepad, touches on a phone; a target, a crash, another tab, a frozen page" \
+    step "Web: the page in Chromium: every scenario, touches on a phone, auto-repeats and a frozen page among them" \
         /usr/bin/python3 web/test_page.py build-web chromium
-    step "Web: the page in WebKit: the first key, keys, a gamepad; a target, a crash, another window" \
+    step "Web: the page in WebKit: every scenario its driver can play" \
         /usr/bin/python3 web/test_page.py build-web webkit
+    step "Web: the page in Firefox: every scenario its driver can play" \
+        /usr/bin/python3 web/test_page.py build-web firefox
 }
 
 # ---- The lane that builds: builds of their own.

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
-"""Plays the browser's Snarvel in real browsers: headless Chromium, and
-WebKit, Safari's engine (WebKitGTK's MiniBrowser, driven by WebKitWebDriver,
-on a virtual X server).
+"""Plays the browser's Snarvel in real browsers: headless Chromium; WebKit,
+Safari's engine (WebKitGTK's MiniBrowser, driven by WebKitWebDriver, on a
+virtual X server); and headless Firefox ESR, over WebDriver BiDi.  One set
+of scenarios for all three: each engine is driven by an executor of its own
+(engines.py), and a scenario an engine's driver cannot play is named, with
+why, in that engine's summary line.
 
-Usage: web/test_page.py SITE_DIR [ENGINE...]     (chromium, webkit; both)
+Usage: web/test_page.py SITE_DIR [ENGINE...]     (chromium, webkit, firefox; all)
        web/test_page.py --archive ZIP            the release's web archive
 
 With --archive, the zip is unpacked into a sub-folder of a plain
@@ -13,20 +16,19 @@ grows.
 
 The page is served from SITE_DIR on 127.0.0.1 by a server that puts the
 test's own script before the page's: it pins the wall clock (the game's
-time(), which seeds its first game) to a chosen second, and gives the page a
-scripted standard gamepad in place of the browser's.  The page is driven
-with real key events: Chromium's through the DevTools protocol, which also
-gives touches on a phone-sized page, auto-repeated keys and a frozen page,
-and WebKit's through WebDriver's own actions.  The field is read from the
-game's canvas with getImageData and checked as the desktop's X tests check
-the screen.  The game's random numbers are those of Emscripten's C library
+time(), which seeds its first game) to a chosen second, gives the page a
+scripted standard gamepad in place of the browser's, and runs a loop paced
+as the game paces itself, beside which the game's pace is measured.  The
+page is driven with real key events.  The field is read from the game's
+canvas with getImageData and checked as the desktop's X tests check the
+screen.  The game's random numbers are those of Emscripten's C library
 (musl's rand), worked out here.
 
 SNARVEL_SCREENSHOTS=DIR keeps screenshots of the page, desktop and phone.
-Every check prints ok or FAILED; the last line counts them.
+Every check prints ok or FAILED; the last lines count them, by engine.
 """
-import atexit
 import contextlib
+import re
 import functools
 import http.server
 import os
@@ -39,32 +41,16 @@ import threading
 import time
 import urllib.parse
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "test"))
-import xvfb  # noqa: E402  (the tests' virtual X server)
-
-from selenium import webdriver  # noqa: E402
-from selenium.webdriver.chrome.options import Options as ChromeOptions
-from selenium.webdriver.chrome.service import Service as ChromeService
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.webkitgtk.options import Options as WebKitOptions
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import engines  # noqa: E402  (the engines, each behind the same interface)
+from engines import KEYS  # noqa: E402
 
 W, H = 320, 240
 LEFT, RIGHT, UP, DOWN = 0, 1, 2, 3
 STEP = [(-1, 0), (1, 0), (0, -1), (0, 1)]
 MARKER = ["#####", ".###.", "..#..", ".###.", "#####"]
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-ENGINES = ("chromium", "webkit")
-MINIBROWSER = "/usr/lib/%s/webkit2gtk-4.1/MiniBrowser" % subprocess.run(
-    ["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], capture_output=True, text=True).stdout.strip()
-# A key: its code for the DevTools protocol, its `key` and `code`, and
-# WebDriver's name for it.
-KEYS = {"up": (38, "ArrowUp", "ArrowUp", Keys.ARROW_UP), "down": (40, "ArrowDown", "ArrowDown", Keys.ARROW_DOWN),
-        "left": (37, "ArrowLeft", "ArrowLeft", Keys.ARROW_LEFT),
-        "right": (39, "ArrowRight", "ArrowRight", Keys.ARROW_RIGHT),
-        "space": (32, " ", "Space", Keys.SPACE), "return": (13, "Enter", "Enter", Keys.ENTER),
-        "escape": (27, "Escape", "Escape", Keys.ESCAPE), "tab": (9, "Tab", "Tab", Keys.TAB),
-        "shift": (16, "Shift", "ShiftLeft", Keys.SHIFT), "s": (83, "s", "KeyS", "s")}
+ENGINES = ("chromium", "webkit", "firefox")
 # The standard gamepad's buttons for the same controls; "a" is its A (or
 # cross), which the game does not use.
 PAD = {"up": 12, "down": 13, "left": 14, "right": 15, "space": 8, "return": 9, "a": 0}
@@ -295,6 +281,29 @@ FAKE_PAD = """
 })();
 """
 
+# A loop of the test's own beside the game, paced as the game paces itself
+# (a frame sleeps to a deadline, the next finds it passed and sets it 30 ms
+# on) on the page's own timers: what the browser makes of the game's pace
+# at this moment, whatever else the machine does.
+REFERENCE_PACE = """
+(function () {
+  let steps = 0, next = 0;
+  function frame() {
+    const now = Math.floor(performance.now());
+    let wait = 0;
+    if (next > now) {
+      wait = next - now;
+    } else {
+      next = now + 30;
+    }
+    steps++;
+    setTimeout(frame, wait);
+  }
+  setTimeout(frame, 0);
+  window.testReferenceSteps = function () { return steps; };
+})();
+"""
+
 READ_FIELD = """
 const c = document.querySelector('#screen canvas');
 if (!c) return null;
@@ -384,71 +393,31 @@ class Site:
         self.server.server_close()
 
 
-# ---- WebKit's display: one virtual X server for the run.
-
-_display = None
-
-
-def x_display():
-    global _display
-    if _display is None:
-        server, _display = xvfb.start("1024x768")
-        atexit.register(xvfb.stop, server)
-    return _display
-
-
 # ---- The page in a browser.
 
 class Page:
-    """One browser on the page.  With a Site, its first game is pinned to
-    `seed` (None leaves the clock alone), and `controls` chooses how the
-    test plays: keys, a gamepad, or touches (Chromium only)."""
+    """One browser on the page, of `engine` (engines.py).  With a Site, its
+    first game is pinned to `seed` (None leaves the clock alone), and
+    `controls` chooses how the test plays: keys, a gamepad, or touches."""
 
     def __init__(self, site, seed=None, controls="keys", phone=None, before=None, engine="chromium"):
         self.engine = engine
         self.controls = controls
         self.seed = seed
         self.game = None
-        self.profile = tempfile.TemporaryDirectory()
         if isinstance(site, Site):
-            site.hooks = "".join([PIN_CLOCK % seed if seed is not None else "",
+            site.hooks = "".join([REFERENCE_PACE, PIN_CLOCK % seed if seed is not None else "",
                                   FAKE_PAD if controls == "pad" else "", before or ""])
             url = site.url
         else:
             url = site
-        if engine == "webkit":
-            options = WebKitOptions()
-            options.binary_location = MINIBROWSER
-            options.add_argument("--automation")
-            os.environ["DISPLAY"] = x_display()
-            self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
-        else:
-            options = ChromeOptions()
-            for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                        "--disable-background-timer-throttling", "--window-size=1024,768"):
-                options.add_argument(arg)
-            options.add_argument("--user-data-dir=" + self.profile.name)
-            options.binary_location = "/usr/bin/chromium"
-            self.driver = webdriver.Chrome(service=ChromeService("/usr/bin/chromedriver"), options=options)
-            if phone:
-                w, h = phone
-                self.cdp("Emulation.setDeviceMetricsOverride",
-                         {"width": w, "height": h, "deviceScaleFactor": 3, "mobile": True})
-                self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        self.driver.get(url)
-
-    def cdp(self, command, args):
-        return self.driver.execute_cdp_cmd(command, args)
+        self.ex = engines.ENGINES[engine](url, phone)
 
     def quit(self):
-        try:
-            self.driver.quit()
-        finally:
-            self.profile.cleanup()
+        self.ex.quit()
 
     def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
+        return self.ex.js(script, *args)
 
     def field(self):
         text = self.js(READ_FIELD)
@@ -457,18 +426,14 @@ class Page:
     def message(self):
         return self.js("return document.getElementById('message').textContent;")
 
-    # -- Keys, as each engine sends them.
-
     def key(self, name, down, repeat=False):
-        code, key, where, webdriver_key = KEYS[name]
-        if self.engine == "webkit":
-            chain = ActionChains(self.driver)
-            (chain.key_down if down else chain.key_up)(webdriver_key)
-            chain.perform()
-        else:
-            event = {"type": "rawKeyDown" if down else "keyUp", "windowsVirtualKeyCode": code, "key": key,
-                     "code": where, "autoRepeat": repeat}
-            self.cdp("Input.dispatchKeyEvent", event)
+        self.ex.key(name, down, repeat)
+
+    def another_tab(self, seconds):
+        """Another tab in front for `seconds`, then this one again."""
+        ours = self.ex.another_tab()
+        time.sleep(seconds)
+        self.ex.back_from(ours)
 
     # -- Controls, pressed as the chosen kind: keys, a gamepad, or touches.
 
@@ -494,8 +459,8 @@ class Page:
             self.js("for (const b of arguments[0]) testPad.set(b, true)", [PAD[c] for c in controls])
         elif self.controls == "touch":
             # Two thumbs: one on the d-pad's arm, one on a button, or two arms at once.
-            self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [
-                {"x": x, "y": y, "id": i} for i, (x, y) in enumerate(self.centre(TOUCH[c]) for c in controls)]})
+            self.ex.touch("touchStart", [
+                {"x": x, "y": y, "id": i} for i, (x, y) in enumerate(self.centre(TOUCH[c]) for c in controls)])
         else:
             for c in controls:
                 self.down(c)
@@ -511,8 +476,7 @@ class Page:
         time.sleep(0.06)
 
     def touch(self, kind, x=None, y=None):
-        points = [] if kind == "touchEnd" else [{"x": x, "y": y}]
-        self.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        self.ex.touch(kind, [] if kind == "touchEnd" else [{"x": x, "y": y}])
 
     def centre(self, selector):
         return self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
@@ -576,10 +540,15 @@ class Page:
         return True
 
     def pace(self, seconds=2):
-        """Steps a second over `seconds`, from the trail's growth."""
+        """Over `seconds`, from the trail's growth: the game's steps a
+        second, and its steps beside the reference loop's (REFERENCE_PACE)
+        over the same stretch."""
         t0, n0 = time.monotonic(), len(self.trail_now())
+        r0 = self.js("return window.testReferenceSteps();")
         time.sleep(seconds)
-        return (len(self.trail_now()) - n0) / (time.monotonic() - t0)
+        n1 = len(self.trail_now())
+        r1 = self.js("return window.testReferenceSteps();")
+        return Pace((n1 - n0) / (time.monotonic() - t0), (n1 - n0) / max(1, r1 - r0))
 
     def turn(self, control, d):
         return self.hold_until(control, lambda: self.heading(d))
@@ -597,6 +566,14 @@ class Page:
         self.hold_until("return", shown)
         return score[0]
 
+    def whole_scale(self):
+        """The screen's pixels to a field pixel, when it is a whole number
+        across and down; else None."""
+        w, h = self.js("const r = document.querySelector('#screen canvas').getBoundingClientRect();"
+                       "return [r.width * devicePixelRatio, r.height * devicePixelRatio];")
+        k = round(w / W)
+        return k if abs(w - k * W) < 0.01 and abs(h - k * H) < 0.01 else None
+
     def on_canvas(self, x, y):
         """Whether the page shows the canvas, nothing over it, at the field's pixel (x, y)."""
         return self.js("""
@@ -608,11 +585,33 @@ class Page:
     def keep(self, name):
         where = os.environ.get("SNARVEL_SCREENSHOTS")
         if where:
-            self.driver.save_screenshot(os.path.join(where, name + ".png"))
+            self.ex.screenshot(os.path.join(where, name + ".png"))
 
 
-def steady_pace(rate):
-    return 52 < rate < 72
+# What the page says below the field, in each of the game's stages.
+PAUSED_WORDS = "Paused. Space, Pause or a pad's Back goes on; Return, End or Start shows the score."
+CRASHED_WORDS = "You hit your trail. Return, Space, End or a pad's Start shows the score."
+SCORE_WORDS = "Your score. Return, Space, End or a pad's Start leaves it."
+
+
+class Pace:
+    """Two steps per 30 ms is 66.7 a second, never more; a busy machine
+    wakes the game late, and the reference loop as late, so beside it the
+    game keeps its pace (quiet 0.95 to 1.02 in each engine; one step per
+    30 ms would be half, a burst far more, a stall nothing)."""
+
+    def __init__(self, rate, beside):
+        self.rate, self.beside = rate, beside
+
+    def steady(self):
+        return self.rate < 72 and 0.7 < self.beside < 1.15
+
+    def __str__(self):
+        return "%.1f steps a second, %.2f of the reference's" % (self.rate, self.beside)
+
+
+def steady_pace(pace):
+    return pace.steady()
 
 
 @contextlib.contextmanager
@@ -647,7 +646,7 @@ def waits_for_the_player(site, engine):
         check("%s: a key starts the game" % where, page.wait_for_play())
         check("%s: ... and the offer gives way" % where, wait_until(lambda: page.message() == "", 2), page.message())
         rate = page.pace()
-        check("%s: ... which then plays at two steps per 30 ms (%.1f a second)" % (where, rate), steady_pace(rate))
+        check("%s: ... which then plays at two steps per 30 ms (%s)" % (where, rate), steady_pace(rate))
         page.js("""window.testDefaults = {};
                    window.addEventListener('keydown', function (e) { window.testDefaults[e.key] = e.defaultPrevented; });""")
         page.hold("tab", 0.05)
@@ -659,7 +658,7 @@ def waits_for_the_player(site, engine):
         page.quit()
 
 
-def play_a_whole_game(site, controls, engine="chromium", phone=None):
+def play_a_whole_game(site, engine, controls, phone=None):
     """Start, a turn, a refused reversal, two held at once, pause and resume,
     the score, the hand-over offering a new game, and a second game."""
     where = engine + ", " + controls + (" on a phone" if phone else "")
@@ -692,9 +691,13 @@ def play_a_whole_game(site, controls, engine="chromium", phone=None):
         paused = page.pause()
         time.sleep(0.5)
         check("%s: Select pauses: the field stays still" % where, page.field() == paused)
+        check("%s: ... and the line below says so, and what goes on" % where, page.message() == PAUSED_WORDS,
+              page.message())
         length = len(trail(paused, page.game))
         check("%s: Select again plays on" % where,
               page.hold_until("space", lambda: len(page.trail_now()) > length))
+        check("%s: ... and the line is clear again" % where, wait_until(lambda: page.message() == "", 2),
+              page.message())
         field = page.pause()
         page.keep("web-" + where.replace(", ", "-").replace(" ", "-"))
         frames = len(trail(field, page.game))
@@ -748,8 +751,11 @@ def crash_and_wait(site, engine):
         check("%s: into the trail, the field stays as it was" % where, page.hold_until("up", page.stays_still))
         field = page.field()
         time.sleep(0.5)
-        check("%s: ... waiting, not showing the score" % where, page.field() == field and page.message() == "")
+        check("%s: ... waiting, not showing the score" % where, page.field() == field)
+        check("%s: ... the line below says the head crashed, and what shows the score" % where,
+              page.message() == CRASHED_WORDS, page.message())
         check("%s: Start then shows the score" % where, page.score_after_start() >= 0)
+        check("%s: ... and the line says what leaves it" % where, page.message() == SCORE_WORDS, page.message())
         page.hold_until("escape", lambda: "over" in page.message())
         check("%s: Escape on the score screen ends the game" % where, "play again" in page.message())
 
@@ -759,12 +765,7 @@ def looking_away(site, engine):
     return until the player presses something; then plays on at its pace."""
     where = engine + ": another tab in front"
     with playing(site, where, engine=engine, steps=20) as page:
-        ours = page.driver.current_window_handle
-        page.driver.switch_to.new_window("tab")
-        page.driver.get("about:blank")
-        time.sleep(2)
-        page.driver.close()
-        page.driver.switch_to.window(ours)
+        page.another_tab(2)
         f = page.field()
         length = len(trail(f, page.game))
         time.sleep(1.5)
@@ -775,7 +776,111 @@ def looking_away(site, engine):
         page.begin()
         check("%s: a key goes on" % where, wait_until(lambda: len(page.trail_now()) > length, 3))
         rate = page.pace()
-        check("%s: ... at the game's pace, with no burst (%.1f steps a second)" % (where, rate), steady_pace(rate))
+        check("%s: ... at the game's pace, with no burst (%s)" % (where, rate), steady_pace(rate))
+    where = engine + ": Escape after another tab"
+    with playing(site, where, engine=engine, steps=20) as page:
+        page.another_tab(1)
+        check("%s: the page says how to go on" % where, "go on" in page.message(), page.message())
+        page.hold("escape", 0.1)
+        check("%s: Escape leaves at once, as ever" % where, wait_until(lambda: "over" in page.message(), 3),
+              page.message())
+
+
+def each_sign_of_looking_away(site, engine):
+    """Each thing an engine may say when the player looks away holds the
+    game: a blur, a pagehide, a freeze.  (WebKit's MiniBrowser with no
+    window manager says nothing at all when the test opens another tab: it
+    keeps the game's tab in front, as a screenshot shows, so the game
+    rightly plays on there.)"""
+    for target, event in (("window", "blur"), ("window", "pagehide"), ("document", "freeze")):
+        where = "%s: a %s" % (engine, event)
+        with playing(site, where, engine=engine, steps=10) as page:
+            page.js("%s.dispatchEvent(new Event('%s'));" % (target, event))
+            f = page.field()
+            time.sleep(0.5)
+            check("%s: holds the game, and the page says how to go on" % where,
+                  page.field() == f and "go on" in page.message(), page.message())
+            length = len(trail(f, page.game))
+            page.begin()
+            check("%s: ... until a key" % where, wait_until(lambda: len(page.trail_now()) > length, 3))
+
+
+# A press the game has had no frame to take yet, and the page looking away
+# at once, in one go: a key's down (the page's own handler, as the key's
+# code), or a pad's button held and let go of again.
+PRESS_AS_THE_PAGE_HIDES = {
+    "keys": """const e = new KeyboardEvent('keydown', {key: 'ArrowDown', code: 'ArrowDown', bubbles: true});
+               Object.defineProperty(e, 'keyCode', {value: 40});
+               document.dispatchEvent(e);
+               window.dispatchEvent(new Event('blur'));""",
+    "pad": """testPad.set(13, true);
+              window.dispatchEvent(new Event('blur'));
+              testPad.set(13, false);""",
+}
+
+
+def held_as_the_page_hid(site, engine):
+    """A key or a pad's button pressed as the page looked away, before the
+    game had a frame to take it: the game takes the press when the player
+    comes back, and nothing stays held.  (A direction held for good would
+    turn the head back to it at the next press of any button: the end of a
+    pause is one.)"""
+    for controls in ("keys", "pad"):
+        where = "%s: %s pressed as the page looked away" % (engine, "a key" if controls == "keys" else "a pad's d-pad")
+        with playing(site, where, controls=controls, engine=engine, steps=20) as page:
+            page.js(PRESS_AS_THE_PAGE_HIDES[controls])
+            check("%s: the page holds the game" % where, "go on" in page.message(), page.message())
+            page.controls = "keys"
+            page.begin()
+            check("%s: coming back, the game takes the press: the head turns down" % where,
+                  wait_until(lambda: page.heading(DOWN), 3))
+            check("%s: ... then left turns it left" % where, page.turn("left", LEFT))
+            page.pause()
+            length = len(page.trail_now())
+            page.hold_until("space", lambda: len(page.trail_now()) > length + 10)
+            check("%s: ... and nothing stays held: after a pause it still heads left" % where, page.heading(LEFT))
+
+
+def keys_left_to_the_browser(site, engine):
+    """The browser's shortcuts are never the game's, even on its keys; a key
+    the game takes never scrolls, nor presses a focused button or link."""
+    where = engine + ": the browser's keys"
+    with playing(site, where, engine=engine, steps=20) as page:
+        page.js("""window.testDefaults = {};
+                   window.addEventListener('keydown', function (e) {
+                     window.testDefaults[(e.ctrlKey ? 'Ctrl+' : '') + (e.altKey ? 'Alt+' : '') + e.key] = e.defaultPrevented;
+                   });""")
+        length = len(page.trail_now())
+        for modifier in ("control", "alt"):
+            page.key(modifier, True)
+            page.hold("down", 0.1)
+            page.key(modifier, False)
+        time.sleep(0.3)
+        defaults = page.js("return window.testDefaults;")
+        check("%s: Ctrl and Alt with an arrow (Alt+Left is Back) are left to the browser" % where,
+              defaults.get("Ctrl+ArrowDown") is False and defaults.get("Alt+ArrowDown") is False, defaults)
+        check("%s: ... and never reach the game: the head goes on straight" % where,
+              len(page.trail_now()) > length and page.heading(RIGHT))
+        # A focused link: Return, which the game takes, must not follow it.
+        page.js("document.querySelector('#about a').focus();")
+        score = page.score_after_start()
+        check("%s: Return on a focused link shows the score, and the page stays" % where,
+              score >= 0 and page.js("return location.pathname;").endswith("index.html"),
+              page.js("return location.href;"))
+        check("%s: ... and Space has scrolled nothing" % where,
+              page.js("return window.scrollY + document.scrollingElement.scrollTop;") == 0)
+
+
+def the_stick(site, engine):
+    """A pad's left stick steers as its d-pad does."""
+    where = engine + ": a pad's stick"
+    with playing(site, where, controls="pad", engine=engine, steps=20) as page:
+        page.js("testPad.axis(1, 1)")
+        check("%s: pushed down, it turns the head down" % where, wait_until(lambda: page.heading(DOWN), 3))
+        page.js("testPad.axis(1, 0)")
+        page.js("testPad.axis(0, -1)")
+        check("%s: pushed left, left" % where, wait_until(lambda: page.heading(LEFT), 3))
+        page.js("testPad.axis(0, 0)")
 
 
 def clock_stepped_back(site, engine):
@@ -784,7 +889,7 @@ def clock_stepped_back(site, engine):
     with playing(site, where, engine=engine, steps=10) as page:
         page.js("window.testClockStep = -3000;")
         rate = page.pace()
-        check("%s: 3 s back, play goes on at its pace (%.1f steps a second)" % (where, rate), steady_pace(rate))
+        check("%s: 3 s back, play goes on at its pace (%s)" % (where, rate), steady_pace(rate))
 
 
 def a_new_pad(site, engine):
@@ -808,11 +913,11 @@ def a_new_pad(site, engine):
         page.quit()
 
 
-def auto_repeat(site):
+def auto_repeat(site, engine):
     """A held key's auto-repeats never reach the game: Space pauses once and
     stays paused; Return shows the score and does not pass it."""
-    where = "chromium: auto-repeat"
-    with playing(site, where, steps=10) as page:
+    where = engine + ": auto-repeat"
+    with playing(site, where, engine=engine, steps=10) as page:
         page.key("space", True)
         lengths = []
         for _ in range(10):
@@ -837,11 +942,11 @@ def auto_repeat(site):
               read_score(page.field()) >= 0 and "over" not in page.message(), page.message())
 
 
-def rolling_touch(site):
+def rolling_touch(site, engine):
     """A thumb rolling from the d-pad's up to its left, never lifted, turns
     the head up and then left."""
-    where = "chromium: a rolling thumb"
-    with playing(site, where, controls="touch", phone=(390, 844), steps=10) as page:
+    where = engine + ": a rolling thumb"
+    with playing(site, where, controls="touch", phone=(390, 844), engine=engine, steps=10) as page:
         page.touch("touchStart", *page.centre(".up"))
         check("%s: up turns the head" % where, wait_until(lambda: page.heading(UP), 3))
         wait_until(lambda: len(page.trail_now()) >= 25)
@@ -851,14 +956,14 @@ def rolling_touch(site):
         page.touch("touchEnd")
 
 
-def frozen_page(site):
+def frozen_page(site, engine):
     """A page the browser freezes, as it freezes a hidden one, stands still,
     and waits for the player when it thaws."""
-    where = "chromium: a frozen page"
-    with playing(site, where, steps=10) as page:
-        page.cdp("Page.setWebLifecycleState", {"state": "frozen"})
+    where = engine + ": a frozen page"
+    with playing(site, where, engine=engine, steps=10) as page:
+        page.ex.freeze(True)
         time.sleep(2)
-        page.cdp("Page.setWebLifecycleState", {"state": "active"})
+        page.ex.freeze(False)
         f = page.field()
         length = len(trail(f, page.game))
         time.sleep(1)
@@ -867,26 +972,34 @@ def frozen_page(site):
         page.begin()
         check("%s: a key goes on" % where, wait_until(lambda: len(page.trail_now()) > length, 3))
         rate = page.pace(1)
-        check("%s: ... at the game's pace, no faster (%.0f steps a second)" % (where, rate), steady_pace(rate))
+        check("%s: ... at the game's pace, no faster (%s)" % (where, rate), steady_pace(rate))
 
 
-def resized(site):
+def resized(site, engine):
     """The window resized mid-game: the field follows, the game goes on."""
-    where = "chromium: a resize"
-    with playing(site, where, steps=10) as page:
-        page.driver.set_window_size(700, 600)
+    where = engine + ": a resize"
+    with playing(site, where, engine=engine, steps=10) as page:
+        page.ex.resize(700, 600)
         rate = page.pace()
         box = page.js("const r = document.querySelector('#screen').getBoundingClientRect(); return [r.width, r.height];")
-        check("%s: the game plays on at its pace (%.1f steps a second)" % (where, rate),
+        check("%s: the game plays on at its pace (%s)" % (where, rate),
               steady_pace(rate) and page.message() == "")
         check("%s: ... in a field fitted to the window, still 4:3" % where,
               box[0] < 700 and abs(box[0] * 3 - box[1] * 4) <= 4, box)
+        page.ex.resize(1400, 1100)
+        check("%s: ... in a larger one, by a whole number of the screen's pixels" % where,
+              wait_until(lambda: (page.whole_scale() or 0) >= 2, 3), box)
+        page.ex.resize(560, 420)
+        time.sleep(0.3)
+        box = page.js("const r = document.querySelector('#screen').getBoundingClientRect(); return [r.width, r.height];")
+        check("%s: where not two screen pixels a field pixel fit, as large as fits, still 4:3" % where,
+              0 < box[0] < 2 * W and abs(box[0] * 3 - box[1] * 4) <= 4, box)
 
 
-def a_key_while_loading(site):
+def a_key_while_loading(site, engine):
     """A key pressed while the game still loads: the game starts once it
     has loaded, and the key is not lost."""
-    where = "chromium: a key while loading"
+    where = engine + ": a key while loading"
     slow = """
 (function () {
   for (const name of ["instantiateStreaming", "instantiate"]) {
@@ -900,7 +1013,7 @@ def a_key_while_loading(site):
   }
 })();
 """
-    page = Page(site, seed_for(roomy), before=slow)
+    page = Page(site, seed_for(roomy), before=slow, engine=engine)
     try:
         check("%s: the page says it is loading" % where, wait_until(lambda: "Loading" in page.message(), 5),
               page.message())
@@ -910,17 +1023,13 @@ def a_key_while_loading(site):
         page.quit()
 
 
-def away_from_the_score(site):
+def away_from_the_score(site, engine):
     """Another tab in front while the score screen waits: the score stays,
     and the game leaves only at a press after the player is back."""
-    where = "chromium: another tab in front of the score"
-    with playing(site, where, steps=10) as page:
+    where = engine + ": another tab in front of the score"
+    with playing(site, where, engine=engine, steps=10) as page:
         score = page.score_after_start()
-        ours = page.driver.current_window_handle
-        page.driver.switch_to.new_window("tab")
-        time.sleep(1)
-        page.driver.close()
-        page.driver.switch_to.window(ours)
+        page.another_tab(1)
         check("%s: the score is still there, and the page says how to go on" % where,
               read_score(page.field()) == score and "go on" in page.message(), page.message())
         page.hold("s", 0.1)
@@ -931,11 +1040,11 @@ def away_from_the_score(site):
         check("%s: Return then leaves it" % where, "play again" in page.message(), page.message())
 
 
-def a_coloured_sheet(site):
+def a_coloured_sheet(site, engine):
     """The page built with a coloured digit sheet: the score screen shows
     each digit's cell in the colours the file gives it."""
-    where = "chromium: a coloured sheet"
-    with playing(site, where, steps=30) as page:
+    where = engine + ": a coloured sheet"
+    with playing(site, where, engine=engine, steps=30) as page:
         frames = len(trail(page.pause(), page.game))
         page.hold_until("return", lambda: page.field().count("w") > 300 * 200)
         time.sleep(0.2)
@@ -948,9 +1057,9 @@ def a_coloured_sheet(site):
               got == want, "got %s, want %s" % (got, want))
 
 
-def phone_layout(site):
+def phone_layout(site, engine):
     for name, size in (("portrait", (390, 844)), ("landscape", (844, 390))):
-        page = Page(site, None, "touch", size)
+        page = Page(site, None, "touch", size, engine=engine)
         try:
             page.ready()
             boxes = page.js("""
@@ -966,16 +1075,16 @@ def phone_layout(site):
             vw, vh = boxes["view"]
             on_screen = lambda b: 0 <= b[0] and 0 <= b[1] and b[2] <= vw + 0.5 and b[3] <= vh + 0.5
             apart = lambda b: b[2] <= fx0 or b[0] >= fx1 or b[3] <= fy0 or b[1] >= fy1
-            check("phone, %s: the field keeps its 4:3" % name, abs((fx1 - fx0) * 3 - (fy1 - fy0) * 4) <= 4)
-            check("phone, %s: the field, the line below it and the controls lie on the screen" % name,
+            check(engine + ", phone, %s: the field keeps its 4:3" % name, abs((fx1 - fx0) * 3 - (fy1 - fy0) * 4) <= 4)
+            check(engine + ", phone, %s: the field, the line below it and the controls lie on the screen" % name,
                   all(on_screen(b) for b in boxes["controls"] + [boxes["field"], boxes["message"]]))
-            check("phone, %s: nothing covers the field" % name,
+            check(engine + ", phone, %s: nothing covers the field" % name,
                   all(apart(b) for b in boxes["controls"] + [boxes["message"]]))
-            check("phone, %s: every control is a thumb's size (48 px or more)" % name,
+            check(engine + ", phone, %s: every control is a thumb's size (48 px or more)" % name,
                   all(b[2] - b[0] >= 48 and b[3] - b[1] >= 48 for b in boxes["controls"]))
-            check("phone, %s: the field takes most of what is left" % name,
+            check(engine + ", phone, %s: the field takes most of what is left" % name,
                   (fx1 - fx0) >= 0.5 * vw or (fy1 - fy0) >= 0.5 * vh)
-            check("phone, %s: the buttons say what they do, and the help shows" % name,
+            check(engine + ", phone, %s: the buttons say what they do, and the help shows" % name,
                   boxes["labels"] == ["Pause", "End"] and boxes["help"], boxes)
             page.keep("web-phone-" + name)
         finally:
@@ -993,28 +1102,43 @@ def the_page_itself(site, engine):
                      viewport: document.querySelector('meta[name=viewport]').content };""")
         check("%s: the field has a role and a label" % engine, got["role"] == "img" and got["label"], got)
         check("%s: the page may be zoomed" % engine, "user-scalable" not in got["viewport"], got)
+        page.ex.resize(1400, 1100)
+        k = wait_until(page.whole_scale, 3)
+        check("%s: in a large window, the field is scaled by a whole number of the screen's pixels (%s)" % (engine, k),
+              k is not None and k >= 2, k)
+        check("%s: the page names its version" % engine,
+              re.match(r"Snarvel \d+\.\d+\.\d+ ", page.js("return document.getElementById('about').textContent;")),
+              page.js("return document.getElementById('about').textContent;"))
     finally:
         page.quit()
 
 
-def cannot_run(site):
-    page = Page(site, None, before="delete window.WebAssembly;")
+def cannot_run(site, engine):
+    page = Page(site, None, before="delete window.WebAssembly;", engine=engine)
     try:
         said = wait_until(lambda: "cannot run" in page.message() and page.message(), 10)
-        check("without WebAssembly the page says so", "does not run WebAssembly" in (said or ""), said)
+        check(engine + ": without WebAssembly the page says so", "does not run WebAssembly" in (said or ""), said)
     finally:
         page.quit()
     page = Page(site, None, before="WebAssembly.instantiate = WebAssembly.instantiateStreaming ="
-                                   " function () { return Promise.reject(new Error('refused')); };")
+                                   " function () { return Promise.reject(new Error('refused')); };", engine=engine)
     try:
         said = wait_until(lambda: "cannot run" in page.message() and page.message(), 10)
-        check("a game whose WebAssembly fails to start is said not to run", "cannot run" in (said or ""), said)
+        check(engine + ": a game whose WebAssembly fails to start is said not to run", "cannot run" in (said or ""), said)
     finally:
         page.quit()
-    page = Page("file://" + os.path.join(site.root, "index.html"))
+
+
+def opened_from_disk(site, engine):
+    """The page's folder opened from disk, as a player double-clicks its
+    index.html: it plays as it does served."""
+    where = engine + ": opened from disk"
+    page = Page("file://" + os.path.join(site.root, "index.html"), engine=engine)
     try:
-        said = wait_until(lambda: "cannot run" in page.message() and page.message(), 10)
-        check("opened as a file the page says how to serve it", "serve the folder" in (said or ""), said)
+        check("%s: the page offers a game" % where, page.ready(), page.message())
+        page.hold("s", 0.1)
+        check("%s: a key starts it, and the trail grows" % where,
+              wait_until(lambda: page.field().count("w") > 17 + 30, 5))
     finally:
         page.quit()
 
@@ -1052,14 +1176,51 @@ def played_from_an_archive(archive):
         root.cleanup()
 
 
+# Every scenario, with what it needs of an engine beyond keys, pads and
+# its page's script (engines.py), and why an engine without that cannot
+# be driven through it.
+NEEDS = {
+    "repeat": "its driver cannot send a key's auto-repeats",
+    "touch": "its driver cannot give the page a touch screen",
+    "freeze": "its driver cannot freeze a page",
+    "phone": "its driver cannot give the page a phone's screen",
+}
+SCENARIOS = [
+    (waits_for_the_player, ()),
+    (functools.partial(play_a_whole_game, controls="keys"), ()),
+    (functools.partial(play_a_whole_game, controls="pad"), ()),
+    (functools.partial(play_a_whole_game, controls="touch", phone=(390, 844)), ("touch", "phone")),
+    (reach_a_target, ()),
+    (crash_and_wait, ()),
+    (looking_away, ()),
+    (each_sign_of_looking_away, ()),
+    (held_as_the_page_hid, ()),
+    (keys_left_to_the_browser, ()),
+    (the_stick, ()),
+    (clock_stepped_back, ()),
+    (a_new_pad, ()),
+    (the_page_itself, ()),
+    (resized, ()),
+    (a_key_while_loading, ()),
+    (away_from_the_score, ()),
+    (cannot_run, ()),
+    (opened_from_disk, ()),
+    (auto_repeat, ("repeat",)),
+    (rolling_touch, ("touch", "phone")),
+    (frozen_page, ("freeze",)),
+    (phone_layout, ("phone",)),
+]
+
+
 def main():
+    global passed, failed
     if len(sys.argv) == 3 and sys.argv[1] == "--archive":
         played_from_an_archive(os.path.abspath(sys.argv[2]))
         print("%d passed, %d failed" % (passed, failed))
         sys.exit(1 if failed else 0)
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    engines = sys.argv[2:] or ENGINES
+    chosen = sys.argv[2:] or ENGINES
     site = Site(os.path.abspath(sys.argv[1]))
     # The same page, built with a coloured sheet.
     coloured_dir = tempfile.TemporaryDirectory()
@@ -1069,32 +1230,30 @@ def main():
                    env=dict(os.environ, SNARVEL_WEB_SHEET=os.path.join(coloured_dir.name, "digits.bmp")),
                    check=True, stdout=subprocess.DEVNULL)
     coloured = Site(os.path.join(coloured_dir.name, "site"))
+    summary = []
     try:
-        for engine in engines:
-            waits_for_the_player(site, engine)
-            play_a_whole_game(site, "keys", engine)
-            play_a_whole_game(site, "pad", engine)
-            reach_a_target(site, engine)
-            crash_and_wait(site, engine)
-            looking_away(site, engine)
-            clock_stepped_back(site, engine)
-            a_new_pad(site, engine)
-            the_page_itself(site, engine)
-            if engine == "chromium":
-                play_a_whole_game(site, "touch", engine, (390, 844))
-                auto_repeat(site)
-                rolling_touch(site)
-                frozen_page(site)
-                resized(site)
-                a_key_while_loading(site)
-                away_from_the_score(site)
-                phone_layout(site)
-                cannot_run(site)
-                a_coloured_sheet(coloured)
+        for engine in chosen:
+            can = engines.ENGINES[engine].can
+            before = (passed, failed)
+            not_driven = []
+            for scenario, needs in SCENARIOS + [(lambda _, e: a_coloured_sheet(coloured, e), ())]:
+                lacking = [n for n in needs if n not in can]
+                if lacking:
+                    name = getattr(scenario, "func", scenario).__name__.replace("_", " ")
+                    if isinstance(scenario, functools.partial):
+                        name += " with " + scenario.keywords["controls"]
+                    not_driven.append("%s (%s)" % (name, NEEDS[lacking[0]]))
+                    continue
+                scenario(site, engine)
+            summary.append("%s: %d passed, %d failed%s" % (
+                engine, passed - before[0], failed - before[1],
+                "; not driven through: " + ", ".join(not_driven) if not_driven else ""))
     finally:
         site.shutdown()
         coloured.shutdown()
         coloured_dir.cleanup()
+    for line in summary:
+        print(line)
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)
 
