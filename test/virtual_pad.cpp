@@ -21,6 +21,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "controller_desc.h"
+
 namespace {
 
 void *sdl2;
@@ -66,13 +68,7 @@ void attach_pad()
         return;
     }
     sdl2_function<int (*)(Uint32)>("SDL_InitSubSystem")(SDL_INIT_JOYSTICK);
-    SDL_VirtualJoystickDesc desc;
-    memset(&desc, 0, sizeof desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Snarvel's test pad";
+    SDL_VirtualJoystickDesc desc = test_controller();
     pad_index = sdl2_function<int (*)(const SDL_VirtualJoystickDesc *)>("SDL_JoystickAttachVirtualEx")(&desc);
     pad = sdl2_function<SDL_Joystick *(*)(int)>("SDL_JoystickOpen")(pad_index);
     pthread_t thread;

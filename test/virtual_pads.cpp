@@ -3,8 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <dlfcn.h>
-#include <string.h>
 
+#include "controller_desc.h"
 #include "virtual_pads.h"
 
 namespace {
@@ -41,13 +41,7 @@ int virtual_pad_plug(void)
     if (attach == NULL || count == MAX_PADS) {
         return -1;
     }
-    SDL_VirtualJoystickDesc desc;
-    memset(&desc, 0, sizeof desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Snarvel's test pad";
+    SDL_VirtualJoystickDesc desc = test_controller();
     int index = attach(&desc);
     if (index < 0) {
         return -1;
