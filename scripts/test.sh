@@ -167,7 +167,7 @@ builds() {
     step "On its own SDL, a step sends its own pixel alone and costs the same on a 3840x2160 screen as on a small one, on X11 and on Wayland" \
         screen_cost
     # What nobody planned for: any file as the digit sheet.
-    step "Fuzzed digit sheets on both runtimes (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
+    step "Fuzzed digit sheets on both runtimes, and the own SDL's BMP loader alone (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
 
     # The release, and each of its files checked as its users use it: the
     # package installed and played, the page served and played.
