@@ -3,7 +3,7 @@ interface, as web-platform-tests drives every engine through an executor of
 its own: the scenarios in test_page.py never say which engine they run in.
 
   chromium  headless Chromium, through Selenium and the DevTools protocol
-            (which alone gives auto-repeated keys, touches and a frozen page)
+            (which alone gives a frozen page)
   webkit    WebKitGTK's MiniBrowser, Safari's engine, through WebKitWebDriver
             on a virtual X server
   firefox   Firefox ESR, headless, over WebDriver BiDi: JSON over a
@@ -157,10 +157,17 @@ class Firefox:
     """Firefox ESR, headless, over WebDriver BiDi.  The websocket's client
     is asyncio's; it runs on a thread of its own, and each call here waits
     for its answer."""
-    can = set()
+    can = {"repeat", "touch", "phone"}
+
+    # A phone's touch screen, as Firefox tells a page of its pointers.
+    PHONE_PREFS = {"dom.maxtouchpoints.testing.value": 5, "dom.w3c_touch_events.enabled": 1,
+                   "ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1}
 
     def __init__(self, url, phone=None):
         self.profile = tempfile.mkdtemp()
+        if phone:
+            with open(os.path.join(self.profile, "user.js"), "w") as prefs:
+                prefs.writelines("user_pref(%s, %s);\n" % (json.dumps(k), v) for k, v in self.PHONE_PREFS.items())
         self.browser = subprocess.Popen(
             ["firefox-esr", "--headless", "--remote-debugging-port", "0", "--profile", self.profile, "--no-remote",
              "about:blank"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
@@ -183,9 +190,11 @@ class Firefox:
         self.socket = self.wait(self._connect(address + "/session"))
         self.call("session.new", {"capabilities": {}})
         self.context = self.call("browsingContext.getTree", {})["contexts"][0]["context"]
-        self.held = []
+        self.touching = {}
         if phone:
-            self.resize(*phone)
+            w, h = phone
+            self.call("browsingContext.setViewport", {"context": self.context, "viewport": {"width": w, "height": h},
+                                                      "devicePixelRatio": 3})
         self.call("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"})
 
     # -- The protocol.
@@ -261,9 +270,29 @@ class Firefox:
         return self.remote(answer["result"])
 
     def key(self, name, down, repeat=False):
+        # A key going down again before it goes up is an auto-repeat, as
+        # WebDriver dispatches it: `repeat` needs no word of its own.
         self.call("input.performActions", {"context": self.context, "actions": [{
             "type": "key", "id": "keyboard",
             "actions": [{"type": "keyDown" if down else "keyUp", "value": KEYS[name][3]}]}]})
+
+    def touch(self, kind, points):
+        """Fingers as the DevTools protocol gives them: a start or a move
+        with every finger that is down, an end with none."""
+        now = {p.get("id", 0): (round(p["x"]), round(p["y"])) for p in points}
+        fingers = []
+        for finger in sorted(set(now) | set(self.touching)):
+            if finger in now:
+                x, y = now[finger]
+                steps = [{"type": "pointerMove", "x": x, "y": y}]
+                if finger not in self.touching:
+                    steps.append({"type": "pointerDown", "button": 0})
+            else:
+                steps = [{"type": "pointerUp", "button": 0}]
+            fingers.append({"type": "pointer", "id": "finger%d" % finger,
+                            "parameters": {"pointerType": "touch"}, "actions": steps})
+        self.call("input.performActions", {"context": self.context, "actions": fingers})
+        self.touching = now
 
     def another_tab(self):
         tab = self.call("browsingContext.create", {"type": "tab"})["context"]
