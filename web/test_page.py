@@ -585,6 +585,7 @@ class Page:
     def keep(self, name):
         where = os.environ.get("SNARVEL_SCREENSHOTS")
         if where:
+            os.makedirs(where, exist_ok=True)
             self.ex.screenshot(os.path.join(where, name + ".png"))
 
 
