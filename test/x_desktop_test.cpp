@@ -139,15 +139,17 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    // The field, read from the middle of each field pixel's square.
+    // The field's pixels, each read at the middle of its square: only the
+    // field's part of the screen, so that the test keeps up with the game
+    // on a large screen and a busy machine.
     shot field() override
     {
-        int w, h;
-        std::vector<uint32_t> screen = grab_screen(w, h);
+        int w = W * scale;
+        std::vector<uint32_t> area = grab_rect(left, top, w, H * scale);
         shot s;
         for (int y = 0; y < H; y++) {
             for (int x = 0; x < W; x++) {
-                s.px[y * W + x] = screen[(size_t)(top + y * scale + scale / 2) * w + left + x * scale + scale / 2];
+                s.px[y * W + x] = area[(size_t)(y * scale + scale / 2) * w + x * scale + scale / 2];
             }
         }
         return s;
@@ -244,7 +246,7 @@ TEST_P(XDesktopTest, FillsTheScreenSharplyAndPlays)
     ASSERT_NO_FATAL_FAILURE(wait_for_trail(trail_now().size() + 10));
     shot paused = pause();
     std::vector<point> path = trail(paused, g);
-    EXPECT_EQ(DOWN, last_heading(path)) << "the turn does not show";
+    EXPECT_EQ(DOWN, last_heading(path)) << "the turn does not show: " << describe(path, g);
     EXPECT_TRUE(marker_at(paused, g.target_x, g.target_y));
     EXPECT_EQ(17 + (int)path.size(), paused.count(WHITE)) << "white pixels off the trail";
     expect_screen_shows(paused);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <thread>
 
 static const int STEP[4][2] = { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } };
@@ -181,6 +182,34 @@ int last_heading(const std::vector<point> &path)
     return -1;
 }
 
+std::string describe(const std::vector<point> &path, const first_game &g)
+{
+    static const char *const NAMES[4] = { "left", "right", "up", "down" };
+    std::ostringstream out;
+    out << "from (" << g.head_x << ", " << g.head_y << "), target at (" << g.target_x << ", " << g.target_y
+        << "):";
+    point at = { g.head_x, g.head_y };
+    int run = 0, heading = -1;
+    for (const point &p : path) {
+        int d = 0;
+        while (d < 4 && !(step(at, d) == p)) {
+            d++;
+        }
+        if (d != heading && run > 0) {
+            out << " " << (heading < 4 ? NAMES[heading] : "jump") << " " << run;
+            run = 0;
+        }
+        heading = d;
+        run++;
+        at = p;
+    }
+    if (run > 0) {
+        out << " " << (heading < 4 ? NAMES[heading] : "jump") << " " << run;
+    }
+    out << " to (" << at.x << ", " << at.y << ")";
+    return out.str();
+}
+
 // ---- The digit sheet, as the score screen must show it.
 
 std::vector<uint32_t> read_sheet(const char *path)
@@ -342,34 +371,38 @@ void stop_window_manager()
     }
 }
 
-std::vector<uint32_t> grab_screen(int &width, int &height)
+std::vector<uint32_t> grab_rect(int x, int y, int width, int height)
 {
-    Window root = DefaultRootWindow(display);
-    XWindowAttributes a;
-    XGetWindowAttributes(display, root, &a);
-    width = a.width;
-    height = a.height;
-    XImage *img = XGetImage(display, root, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
+    XImage *img = XGetImage(display, DefaultRootWindow(display), x, y, (unsigned)width, (unsigned)height,
+                            AllPlanes, ZPixmap);
     std::vector<uint32_t> px((size_t)width * height);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            px[(size_t)y * width + x] = XGetPixel(img, x, y) & 0xffffff;
+    // Xvfb's 24-bit screens come as 32-bit words in this machine's order:
+    // read straight, as XGetPixel on a large screen is slow enough to let
+    // the game run far ahead of a busy machine's test.
+    bool words = img->bits_per_pixel == 32 && img->byte_order == LSBFirst;
+    for (int r = 0; r < height; r++) {
+        const uint32_t *row = (const uint32_t *)(img->data + (size_t)r * img->bytes_per_line);
+        for (int c = 0; c < width; c++) {
+            px[(size_t)r * width + c] = (words ? row[c] : XGetPixel(img, c, r)) & 0xffffff;
         }
     }
     XDestroyImage(img);
     return px;
 }
 
+std::vector<uint32_t> grab_screen(int &width, int &height)
+{
+    XWindowAttributes a;
+    XGetWindowAttributes(display, DefaultRootWindow(display), &a);
+    width = a.width;
+    height = a.height;
+    return grab_rect(0, 0, width, height);
+}
+
 shot grab()
 {
     shot s;
-    XImage *img = XGetImage(display, DefaultRootWindow(display), 0, 0, W, H, AllPlanes, ZPixmap);
-    for (int y = 0; y < H; y++) {
-        for (int x = 0; x < W; x++) {
-            s.px[y * W + x] = XGetPixel(img, x, y) & 0xffffff;
-        }
-    }
-    XDestroyImage(img);
+    s.px = grab_rect(0, 0, W, H);
     return s;
 }
 

@@ -87,6 +87,8 @@ bool marker_at(const shot &s, int cx, int cy);
 // The trail from the head's first step, followed pixel by pixel to its end.
 std::vector<point> trail(const shot &s, const first_game &g);
 int last_heading(const std::vector<point> &path);
+// The path in runs ("right 40 down 12 …"), for a failure's message.
+std::string describe(const std::vector<point> &path, const first_game &g);
 
 // The ten cells of an uncompressed 24-bit BMP, as 0xRRGGBB.
 std::vector<uint32_t> read_sheet(const char *path);
@@ -108,7 +110,10 @@ void stop_x_server();
 void start_window_manager();
 void stop_window_manager();
 
-// The whole screen, 0xRRGGBB a pixel, rows top first.
+// A rectangle of the screen, 0xRRGGBB a pixel, rows top first, in one
+// request: never half of one frame and half of the next.
+std::vector<uint32_t> grab_rect(int x, int y, int width, int height);
+// The whole screen.
 std::vector<uint32_t> grab_screen(int &width, int &height);
 // The screen's top-left 320x240 pixels.
 shot grab();
