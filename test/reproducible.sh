@@ -23,9 +23,11 @@ if [ -e .git ] && [ -z "$(git status --porcelain)" ]; then
     echo "   the second source: a clone of this one, made under umask 077"
     (umask 077 && git clone -q "$PWD" "$second")
 else
-    echo "   the second source: a copy of this one's files, made under umask 077 (this is not a clone with nothing to commit)"
+    echo "   the second source: a copy of this one's files, made under umask 077 and dated now (this is not a clone with nothing to commit)"
     mkdir "$second"
-    (umask 077 && bash scripts/source-files.sh | tar --null -T - -cf - | tar -x --no-same-permissions -C "$second")
+    # Dated now, as a clone's files are: no time of a file may reach the release.
+    (umask 077 && bash scripts/source-files.sh | tar --null -T - -cf - |
+        tar -x --no-same-permissions --touch -C "$second")
 fi
 second_release() {
     (umask 077 && cd "$second" && TZ=Pacific/Chatham LANG=de_DE.UTF-8 LC_ALL= LANGUAGE=de \
