@@ -105,7 +105,9 @@ class Browser:
         return test_page.wait_until(lambda: (self.stamps() or [None])[0], timeout)
 
     def quit(self):
+        # Each measure in a newly started browser, not one a page before left.
         self.page.quit()
+        test_page.engines.quit_all()
 
 
 def play(site, seed, seconds, engine, controls="keys"):

@@ -79,13 +79,47 @@ class Chromium:
         options.add_argument("--user-data-dir=" + self.profile.name)
         options.binary_location = "/usr/bin/chromium"
         self.driver = webdriver.Chrome(service=ChromeService("/usr/bin/chromedriver"), options=options)
+        self.launched()
+        self.open(url, phone)
+
+    @staticmethod
+    def launch_key(phone):
+        return None    # a phone's screen is the page's, set and cleared at will
+
+    def launched(self):
+        self.home = self.driver.current_window_handle
+        self.size = self.driver.get_window_size()
+
+    def open(self, url, phone=None):
         self.held = set()
+        self.phone = phone
+        self.resized = False
         if phone:
             w, h = phone
             self.cdp("Emulation.setDeviceMetricsOverride", {"width": w, "height": h, "deviceScaleFactor": 3,
                                                             "mobile": True})
             self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         self.driver.get(url)
+
+    def tidy(self):
+        self.only_home()
+        self.cdp("Page.setWebLifecycleState", {"state": "active"})
+        if self.phone:
+            self.cdp("Emulation.clearDeviceMetricsOverride", {})
+            self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.blank()
+
+    def only_home(self):
+        for handle in self.driver.window_handles:
+            if handle != self.home:
+                self.driver.switch_to.window(handle)
+                self.driver.close()
+        self.driver.switch_to.window(self.home)
+
+    def blank(self):
+        if self.resized:
+            self.driver.set_window_size(self.size["width"], self.size["height"])
+        self.driver.get("about:blank")
 
     def cdp(self, command, args):
         return self.driver.execute_cdp_cmd(command, args)
@@ -118,6 +152,7 @@ class Chromium:
         self.driver.switch_to.window(ours)
 
     def resize(self, w, h):
+        self.resized = True
         self.driver.set_window_size(w, h)
 
     def navigate(self, url):
@@ -143,14 +178,28 @@ class WebKit(Chromium):
         os.environ["DISPLAY"] = x_display()
         self.profile = tempfile.TemporaryDirectory()
         self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+        self.launched()
+        self.open(url, phone)
+
+    def open(self, url, phone=None):
+        self.held = set()
+        self.resized = bool(phone)
         if phone:
             self.driver.set_window_size(*phone)
         self.driver.get(url)
+
+    def tidy(self):
+        # Keys the driver still holds would go down on the next page.
+        for name in list(self.held):
+            self.key(name, False)
+        self.only_home()
+        self.blank()
 
     def key(self, name, down, repeat=False):
         chain = ActionChains(self.driver)
         (chain.key_down if down else chain.key_up)(KEYS[name][3])
         chain.perform()
+        (self.held.add if down else self.held.discard)(name)
 
 
 class Firefox:
@@ -190,12 +239,36 @@ class Firefox:
         self.socket = self.wait(self._connect(address + "/session"))
         self.call("session.new", {"capabilities": {}})
         self.context = self.call("browsingContext.getTree", {})["contexts"][0]["context"]
+        self.inner = self.js("return {width: innerWidth, height: innerHeight};")
+        self.open(url, phone)
+
+    @staticmethod
+    def launch_key(phone):
+        return bool(phone)    # told of a touch screen only as it starts
+
+    def open(self, url, phone=None):
         self.touching = {}
+        self.resized = bool(phone)
         if phone:
             w, h = phone
             self.call("browsingContext.setViewport", {"context": self.context, "viewport": {"width": w, "height": h},
                                                       "devicePixelRatio": 3})
-        self.call("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"})
+        self.navigate(url)
+
+    def tidy(self):
+        # Keys and fingers the driver still holds would go down on the next page.
+        self.call("input.releaseActions", {"context": self.context})
+        for tab in self.call("browsingContext.getTree", {})["contexts"]:
+            if tab["context"] != self.context:
+                self.call("browsingContext.close", {"context": tab["context"]})
+        self.call("browsingContext.activate", {"context": self.context})
+        if self.resized:
+            # Firefox never answers a return to the window's own size from a
+            # larger one: through its first size, it does.
+            self.call("browsingContext.setViewport", {"context": self.context, "viewport": self.inner})
+            self.call("browsingContext.setViewport", {"context": self.context, "viewport": None,
+                                                      "devicePixelRatio": None})
+        self.navigate("about:blank")
 
     # -- The protocol.
 
@@ -304,6 +377,7 @@ class Firefox:
         self.call("browsingContext.activate", {"context": self.context})
 
     def resize(self, w, h):
+        self.resized = True
         self.call("browsingContext.setViewport", {"context": self.context, "viewport": {"width": w, "height": h}})
 
     def navigate(self, url):
@@ -335,3 +409,49 @@ class Firefox:
 
 
 ENGINES = {"chromium": Chromium, "webkit": WebKit, "firefox": Firefox}
+
+
+# ---- One browser of a kind for a whole run.
+#
+# Starting a browser costs more processor time than most scenarios take to
+# play (Firefox about 7 s, Chromium 4.5 s), so a closed page's browser is
+# kept, left as a new one would be (no keys or fingers down, no other tab,
+# its first size, a blank page), and the next page of its kind opens in it.
+# A browser that cannot be tidied is quit: the next page gets a new one.
+
+_idle = {}
+
+
+def open_page(engine, url, phone=None):
+    """A browser of `engine` on `url`, as a new one would show it."""
+    kind = ENGINES[engine]
+    key = (engine, kind.launch_key(phone))
+    browser = _idle.pop(key, None)
+    if browser is not None:
+        try:
+            browser.open(url, phone)
+            browser.pool_key = key
+            return browser
+        except Exception:
+            browser.quit()
+    browser = kind(url, phone)
+    browser.pool_key = key
+    return browser
+
+
+def close_page(browser):
+    """Done with `browser`'s page: the browser is kept for the next one."""
+    if browser.pool_key in _idle:
+        browser.quit()
+        return
+    try:
+        browser.tidy()
+    except Exception:
+        browser.quit()
+        return
+    _idle[browser.pool_key] = browser
+
+
+def quit_all():
+    while _idle:
+        _idle.popitem()[1].quit()

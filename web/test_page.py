@@ -304,17 +304,34 @@ REFERENCE_PACE = """
 })();
 """
 
+# Read many times a second, so sent as runs of a kind: "w" white, "b"
+# black, "x" anything else, each with its length ("b76800" for a black
+# field), a few hundred bytes where the pixels' own text is 76,800.
 READ_FIELD = """
 const c = document.querySelector('#screen canvas');
 if (!c) return null;
 const d = c.getContext('2d').getImageData(0, 0, 320, 240).data;
-const out = new Array(76800);
-for (let i = 0, j = 0; j < 76800; i += 4, j++) {
+const runs = [];
+let kind = '', length = 0;
+for (let i = 0; i < d.length; i += 4) {
   const r = d[i], g = d[i + 1], b = d[i + 2];
-  out[j] = r === 255 && g === 255 && b === 255 ? 'w' : r === 0 && g === 0 && b === 0 ? 'b' : 'x';
+  const k = r === 255 && g === 255 && b === 255 ? 'w' : r === 0 && g === 0 && b === 0 ? 'b' : 'x';
+  if (k === kind) {
+    length++;
+  } else {
+    if (length) runs.push(kind + length);
+    kind = k;
+    length = 1;
+  }
 }
-return out.join('');
+runs.push(kind + length);
+return runs.join('');
 """
+
+
+def field_text(runs):
+    """The field's pixels, a letter each, from READ_FIELD's runs."""
+    return "".join(kind * int(length) for kind, length in re.findall(r"([wbx])(\d+)", runs))
 
 
 READ_COLOURS = """
@@ -411,17 +428,17 @@ class Page:
             url = site.url
         else:
             url = site
-        self.ex = engines.ENGINES[engine](url, phone)
+        self.ex = engines.open_page(engine, url, phone)
 
     def quit(self):
-        self.ex.quit()
+        engines.close_page(self.ex)
 
     def js(self, script, *args):
         return self.ex.js(script, *args)
 
     def field(self):
-        text = self.js(READ_FIELD)
-        return Field(text) if text else None
+        runs = self.js(READ_FIELD)
+        return Field(field_text(runs)) if runs else None
 
     def message(self):
         return self.js("return document.getElementById('message').textContent;")
@@ -1217,6 +1234,7 @@ def main():
     global passed, failed
     if len(sys.argv) == 3 and sys.argv[1] == "--archive":
         played_from_an_archive(os.path.abspath(sys.argv[2]))
+        engines.quit_all()
         print("%d passed, %d failed" % (passed, failed))
         sys.exit(1 if failed else 0)
     if len(sys.argv) < 2:
@@ -1246,10 +1264,12 @@ def main():
                     not_driven.append("%s (%s)" % (name, NEEDS[lacking[0]]))
                     continue
                 scenario(site, engine)
+            engines.quit_all()
             summary.append("%s: %d passed, %d failed%s" % (
                 engine, passed - before[0], failed - before[1],
                 "; not driven through: " + ", ".join(not_driven) if not_driven else ""))
     finally:
+        engines.quit_all()
         site.shutdown()
         coloured.shutdown()
         coloured_dir.cleanup()
