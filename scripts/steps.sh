@@ -20,9 +20,20 @@ steps_count=0
 steps_lane=""
 steps_lane_pids=()
 
+# The processor seconds this shell's finished children have used, in
+# steps_cpu: read in this shell, as a subshell's `times` counts its own.
+children_cpu() {
+    local file=$steps_dir/times.$BASHPID
+    times >"$file"
+    steps_cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/)
+                               printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] + 0.5 }' "$file")
+}
+
 step() {
     local name=$1; shift
-    local started=$SECONDS status n log
+    local started=$SECONDS status n log cpu_before
+    children_cpu
+    cpu_before=$steps_cpu
     steps_count=$((steps_count + 1))
     n=$steps_count
     log=$steps_dir/${steps_lane:-main}.$n.log
@@ -49,15 +60,16 @@ step() {
         "$@" >"$log" 2>&1 </dev/null
         status=$?
     fi
-    local seconds=$((SECONDS - started)) word=passed
+    children_cpu
+    local seconds="$((SECONDS - started)) s, $((steps_cpu - cpu_before)) s of processor" word=passed
     [ "$status" -eq 0 ] || word=FAILED
     if [ -n "$steps_lane" ]; then
-        echo "   [$steps_lane] $word  $name ($seconds s)"
+        echo "   [$steps_lane] $word  $name ($seconds)"
         # A lane's output is shown only when it failed, and then at once.
         [ "$status" -eq 0 ] || tail -n 400 "$log" | sed "s/^/   [$steps_lane] /"
     fi
     # The record: where the step stands in the summary, how it went, its log.
-    printf '%s\t%s\t%s\t%s\n' "${steps_lane_order:-0}" "$n" "$word  $name ($seconds s)" "$log" \
+    printf '%s\t%s\t%s\t%s\n' "${steps_lane_order:-0}" "$n" "$word  $name ($seconds)" "$log" \
         >"$steps_dir/${steps_lane:-main}.$n.done"
     return "$status"
 }
