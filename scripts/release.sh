@@ -56,6 +56,13 @@ if [ -e .git ]; then
     fi
 fi
 
+# The package is built as whoever unpacks the tarball would build it: in
+# the caller's own umask, time zone and language.
+caller_umask=$(umask)
+caller_env=(env -u SOURCE_DATE_EPOCH)
+for variable in TZ LC_ALL; do
+    if [ -n "${!variable+set}" ]; then caller_env+=("$variable=${!variable}"); else caller_env+=(-u "$variable"); fi
+done
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -S Timestamp)
 export SOURCE_DATE_EPOCH
 export TZ=UTC LC_ALL=C.UTF-8
@@ -80,12 +87,12 @@ bash scripts/source-files.sh |
     tar --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
         --mode='u+rwX,go+rX,go-w' --transform="s,^,$name/," --no-recursion -cf - --null -T - |
     gzip -9n >"$out/$name.tar.gz"
-tar -xzf "$out/$name.tar.gz" -C "$work"
+(umask "$caller_umask" && tar -xzf "$out/$name.tar.gz" -C "$work")
 source=$work/$name
 
 # ---- The Debian package, built from that source as a distribution would:
 # dpkg-buildpackage takes the time from debian/changelog by itself.
-(cd "$source" && env -u SOURCE_DATE_EPOCH dpkg-buildpackage -us -uc -b) >"$work/deb.log" 2>&1 ||
+(cd "$source" && umask "$caller_umask" && "${caller_env[@]}" dpkg-buildpackage -us -uc -b) >"$work/deb.log" 2>&1 ||
     { tail -n 40 "$work/deb.log"; say "dpkg-buildpackage failed"; exit 1; }
 cp "$work"/snarvel_"$package_version"_*.deb "$out/"
 

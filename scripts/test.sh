@@ -178,7 +178,7 @@ builds() {
         bash test/versions_test.sh build
     step "Release: scripts/release.sh makes the source tarball, the package from it, the page's zip and the sums, from a copy of this source" \
         release_from_a_copy
-    step "Release: made again from a second source under umask 077, another time zone and language, every file is the same; the tarball alone rebuilds the package" \
+    step "Release: made again from a second source under umask 077, another time zone and language, its package by a plain dpkg-buildpackage in the tarball alone with the tests left out, every file is the same" \
         bash test/reproducible.sh build-release/dist
     step "Release: a clone with changes, and change logs of another version, are refused with nothing written" \
         bash test/release_refusals.sh

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # The release in DIST is reproducible: made again from a second copy of
 # its source, one made under umask 077 and released with another time
-# zone and language, every file is the same, byte for byte; and in its
-# source tarball, unpacked alone, a plain dpkg-buildpackage with no
-# SOURCE_DATE_EPOCH set makes its very package.
+# zone and language, every file is the same, byte for byte.  The second
+# release's package is built, as release.sh builds every one, by a plain
+# dpkg-buildpackage with no SOURCE_DATE_EPOCH set, in its source tarball
+# unpacked alone, and here under that umask, time zone and language: so
+# the tarball alone, wherever it is unpacked, rebuilds the very package.
+# It is built with DEB_BUILD_OPTIONS=nocheck, as Debian's rule is that
+# leaving the tests out changes nothing in a package; the first release's
+# build ran them.
 #
 # The second copy is a clone where this is a clone with nothing left to
 # commit; else (an unpacked tarball has no git, a clone may have changes
@@ -14,7 +19,6 @@ dist=$(realpath "$1")
 cd "$(dirname "$0")/.."
 . test/checks.sh
 version=$(sh scripts/version.sh)
-arch=$(dpkg --print-architecture)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 second=$work/second
@@ -31,8 +35,23 @@ else
 fi
 second_release() {
     (umask 077 && cd "$second" && TZ=Pacific/Chatham LANG=de_DE.UTF-8 LC_ALL= LANGUAGE=de \
-        bash scripts/release.sh "$work/dist") >"$work/release.log" 2>&1 || { tail -n 30 "$work/release.log"; return 1; }
+        DEB_BUILD_OPTIONS=nocheck bash scripts/release.sh "$work/dist") >"$work/release.log" 2>&1 || { tail -n 30 "$work/release.log"; return 1; }
 }
+# What release.sh builds the package in, seen by a dpkg-buildpackage of
+# the test's own that records it and fails the release.
+built_as_a_rebuilder_would() {
+    mkdir -p "$work/bin" &&
+        printf '%s\n' '#!/bin/sh' \
+            'echo "$(umask) TZ=${TZ-unset} LC_ALL=${LC_ALL-unset} SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH-unset}" >"$SEEN"' \
+            'exit 1' >"$work/bin/dpkg-buildpackage" &&
+        chmod +x "$work/bin/dpkg-buildpackage" || return 1
+    (umask 027 && cd "$second" && PATH=$work/bin:$PATH SEEN=$work/seen TZ=Asia/Kathmandu LC_ALL=fr_FR.UTF-8 \
+        bash scripts/release.sh "$work/refused") >/dev/null 2>&1 && return 1
+    local want="0027 TZ=Asia/Kathmandu LC_ALL=fr_FR.UTF-8 SOURCE_DATE_EPOCH=unset"
+    [ "$(cat "$work/seen" 2>/dev/null)" = "$want" ] || { echo "   saw: $(cat "$work/seen" 2>/dev/null); want: $want"; return 1; }
+}
+check "release.sh builds the package in the caller's umask, time zone and language, with no SOURCE_DATE_EPOCH" \
+    built_as_a_rebuilder_would
 check "the second source makes a release" second_release
 same_files() {
     local f same=0
@@ -44,12 +63,4 @@ same_files() {
 }
 check "... of the same files, byte for byte" same_files
 
-rebuilt_from_the_tarball_alone() {
-    tar -xzf "$dist/snarvel-$version.tar.gz" -C "$work" &&
-        (cd "$work/snarvel-$version" && env -u SOURCE_DATE_EPOCH dpkg-buildpackage -us -uc -b) >"$work/deb.log" 2>&1 ||
-        { tail -n 30 "$work/deb.log"; return 1; }
-    cmp "$dist/snarvel_$version-1_$arch.deb" "$work/snarvel_$version-1_$arch.deb"
-}
-check "the source tarball alone, with no SOURCE_DATE_EPOCH, rebuilds the very package (dpkg-buildpackage -us -uc -b)" \
-    rebuilt_from_the_tarball_alone
 checks_done
