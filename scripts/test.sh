@@ -7,12 +7,16 @@
 # an earlier one failed; the run ends with one line per step and the
 # totals, and exits non-zero when any step failed.
 #
-# After the install and the build, two lanes run side by side, one a core:
+# After the install, five lanes run side by side, each as soon as what it
+# needs is built: "desktop" builds the game and its tests and plays them in
+# real time; "page" builds the page and plays it in three browsers;
 # "builds" makes and checks what needs a build of its own (the sanitizers,
-# the fuzzer, the Debian package, the handheld's); "plays" runs everything
-# that plays the game in real time, in the main build.  No check reads a
-# clock against a fixed margin, so neither lane needs the machine to
-# itself: what else it does only makes the run longer.
+# callgrind's count, the fuzzers); "release" makes a release and checks its
+# files; "handheld" cross-builds for the handheld and runs it under qemu.
+# Two of them mostly wait on the game's own pace, so five lanes keep two
+# cores busy where two lanes left one waiting.  No check reads a clock
+# against a fixed margin, so no lane needs the machine to itself: what
+# else it does only makes the run longer.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/steps.sh
@@ -26,8 +30,6 @@ build() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNARVEL_TESTS=ON >/dev/null &&
         cmake --build build -j "$jobs"
 }
-step "Build" build
-step "Web: the game built for a browser with Emscripten" bash web/build.sh build-web
 
 # suite RUNTIME BUILD_DIR LABEL [CTEST_ARGS...]: a ctest label on a runtime,
 # chosen by the library path (and the start script's SNARVEL_SDL).
@@ -54,15 +56,22 @@ declare -A runtime_name=([classic]="classic SDL 1.2" [compat]=sdl12-compat
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# ---- The lane that plays: the main build, in real time.
-plays() {
+# ---- The game on the desktop: its build, played in real time.
+desktop() {
     local runtime
+    step "Build" build
+    step "The game's sources as C++98, every warning an error" cxx98 build g++
     for runtime in classic compat; do
         step "Unit tests on ${runtime_name[$runtime]}" suite "$runtime" build unit
     done
     step "The game's own SDL 1.2 answers calls out of order as classic SDL 1.2 does, and with no display says so and ends" \
         ctest --test-dir build -L "^own-sdl\$" --no-tests=error --output-on-failure
     step "Headless end-to-end checks on ${runtime_name[classic]}" suite classic build headless
+    # The script itself: ctest runs one at a time in a build.
+    step "Headless end-to-end checks on ${runtime_name[compat]}" \
+        env LD_LIBRARY_PATH="$compat_dir" bash test/headless.sh build/snarvel
+    step "Headless end-to-end checks on ${runtime_name[own]}" \
+        env LD_LIBRARY_PATH="$own_dir" bash test/headless.sh build/snarvel
     for runtime in classic compat own; do
         step "The game under Xvfb on ${runtime_name[$runtime]}" suite "$runtime" build x
     done
@@ -78,6 +87,14 @@ plays() {
     for runtime in classic compat own; do
         step "A whole game under valgrind on ${runtime_name[$runtime]}" suite "$runtime" build memcheck
     done
+    step "Release: one version everywhere" bash test/versions.sh build
+    step "Release: the version check fails for a disagreement planted in each place it reads" \
+        bash test/versions_test.sh build
+}
+
+# ---- The page: its build, played in three browsers.
+page() {
+    step "Web: the game built for a browser with Emscripten" bash web/build.sh build-web
     step "Web: the page in Chromium: every scenario, touches on a phone, auto-repeats and a frozen page among them" \
         /usr/bin/python3 web/test_page.py build-web chromium
     step "Web: the page in WebKit: every scenario its driver can play" \
@@ -86,7 +103,7 @@ plays() {
         /usr/bin/python3 web/test_page.py build-web firefox
 }
 
-# ---- The lane that builds: builds of their own.
+# ---- Builds of their own.
 
 # The release, made as from an unpacked tarball: from a copy of this
 # source's files, changes not yet committed included, with no git.
@@ -152,13 +169,6 @@ static_headless() {
 }
 
 builds() {
-    step "The game's sources as C++98, every warning an error" cxx98 build g++
-    # Mostly waiting on the game, so here rather than in the lane that plays;
-    # the script itself, since only that lane runs ctest in the main build.
-    step "Headless end-to-end checks on ${runtime_name[compat]}" \
-        env LD_LIBRARY_PATH="$compat_dir" bash test/headless.sh build/snarvel
-    step "Headless end-to-end checks on ${runtime_name[own]}" \
-        env LD_LIBRARY_PATH="$own_dir" bash test/headless.sh build/snarvel
     step "Build with sanitizers" build_sanitized
     step "Unit tests with sanitizers on classic SDL 1.2" suite classic build-sanitize unit
     step "Unit tests with sanitizers on sdl12-compat" suite compat build-sanitize unit
@@ -168,14 +178,13 @@ builds() {
         screen_cost
     # What nobody planned for: any file as the digit sheet.
     step "Fuzzed digit sheets on both runtimes, and the own SDL's BMP loader alone (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
+}
 
-    # The release, and each of its files checked as its users use it: the
-    # package installed and played, the page served and played.
+# The release, and each of its files checked as its users use it: the
+# package installed and played, the page served and played.
+release() {
     local version
     version=$(sh scripts/version.sh)
-    step "Release: one version everywhere" bash test/versions.sh build
-    step "Release: the version check fails for a disagreement planted in each place it reads" \
-        bash test/versions_test.sh build
     step "Release: scripts/release.sh makes the source tarball, the package from it, the page's zip and the sums, from a copy of this source" \
         release_from_a_copy
     step "Release: made again from a second source under umask 077, another time zone and language, its package by a plain dpkg-buildpackage in the tarball alone with the tests left out, every file is the same" \
@@ -188,7 +197,9 @@ builds() {
         bash test/package_check.sh build-release/dist build-release/logs
     step "Release: the page's zip, in a sub-folder of a plain web server, plays in Chromium" \
         /usr/bin/python3 web/test_page.py --archive "build-release/dist/snarvel-$version-web.zip"
+}
 
+handheld() {
     step "ARM: SDL 1.2 for armel, downloaded and unpacked" bash scripts/arm-sysroot.sh "$arm_sysroot"
     step "ARM: build for ARMv4T through cmake/gp2x.cmake" build_arm
     step "ARM: the game's sources as C++98 for ARMv4T, every warning an error" arm_cxx98
@@ -208,6 +219,9 @@ builds() {
     step "ARM: the static snarvel.gpe plays under qemu-arm, headless" static_headless
 }
 
-lane plays plays
+lane desktop desktop
+lane page page
 lane builds builds
+lane release release
+lane handheld handheld
 finish
