@@ -7,16 +7,15 @@
 # an earlier one failed; the run ends with one line per step and the
 # totals, and exits non-zero when any step failed.
 #
-# After the install, five lanes run side by side, each as soon as what it
-# needs is built: "desktop" builds the game and its tests and plays them in
-# real time; "page" builds the page and plays it in three browsers;
-# "builds" makes and checks what needs a build of its own (the sanitizers,
-# callgrind's count, the fuzzers); "release" makes a release and checks its
-# files; "handheld" cross-builds for the handheld and runs it under qemu.
-# Two of them mostly wait on the game's own pace, so five lanes keep two
-# cores busy where two lanes left one waiting.  No check reads a clock
-# against a fixed margin, so no lane needs the machine to itself: what
-# else it does only makes the run longer.
+# After the install and the game's build, four lanes run side by side:
+# "desktop" plays the game and its tests in real time, in that build;
+# "page" builds the page and plays it in three browsers; "builds" makes
+# and checks what needs a build of its own (the sanitizers, callgrind's
+# count, the fuzzers, a release and its files); "handheld" cross-builds
+# for the handheld and runs it under qemu.  The two that play mostly wait
+# on the game's own pace, so the two that build keep both cores busy.
+# No check reads a clock against a fixed margin, so no lane needs the
+# machine to itself: what else it does only makes the run longer.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/steps.sh
@@ -30,6 +29,8 @@ build() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNARVEL_TESTS=ON >/dev/null &&
         cmake --build build -j "$jobs"
 }
+# Alone, on both cores: everything that plays in real time waits on it.
+step "Build" build
 
 # suite RUNTIME BUILD_DIR LABEL [CTEST_ARGS...]: a ctest label on a runtime,
 # chosen by the library path (and the start script's SNARVEL_SDL).
@@ -56,10 +57,9 @@ declare -A runtime_name=([classic]="classic SDL 1.2" [compat]=sdl12-compat
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# ---- The game on the desktop: its build, played in real time.
+# ---- The game on the desktop, played in real time.
 desktop() {
     local runtime
-    step "Build" build
     step "The game's sources as C++98, every warning an error" cxx98 build g++
     for runtime in classic compat; do
         step "Unit tests on ${runtime_name[$runtime]}" suite "$runtime" build unit
@@ -178,11 +178,9 @@ builds() {
         screen_cost
     # What nobody planned for: any file as the digit sheet.
     step "Fuzzed digit sheets on both runtimes, and the own SDL's BMP loader alone (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
-}
 
-# The release, and each of its files checked as its users use it: the
-# package installed and played, the page served and played.
-release() {
+    # The release, and each of its files checked as its users use it: the
+    # package installed and played, the page served and played.
     local version
     version=$(sh scripts/version.sh)
     step "Release: scripts/release.sh makes the source tarball, the package from it, the page's zip and the sums, from a copy of this source" \
@@ -222,6 +220,5 @@ handheld() {
 lane desktop desktop
 lane page page
 lane builds builds
-lane release release
 lane handheld handheld
 finish

@@ -1008,10 +1008,16 @@ def resized(site, engine):
         check("%s: ... in a larger one, by a whole number of the screen's pixels" % where,
               wait_until(lambda: (page.whole_scale() or 0) >= 2, 3), box)
         page.ex.resize(560, 420)
-        time.sleep(0.3)
-        box = page.js("const r = document.querySelector('#screen').getBoundingClientRect(); return [r.width, r.height];")
+        boxes = []
+
+        def fitted():
+            # A busy browser lays the page out again some moments after.
+            boxes.append(page.js("const r = document.querySelector('#screen').getBoundingClientRect();"
+                                 "return [r.width, r.height];"))
+            box = boxes[-1]
+            return 0 < box[0] < 2 * W and abs(box[0] * 3 - box[1] * 4) <= 4
         check("%s: where not two screen pixels a field pixel fit, as large as fits, still 4:3" % where,
-              0 < box[0] < 2 * W and abs(box[0] * 3 - box[1] * 4) <= 4, box)
+              wait_until(fitted, 3), boxes[-1])
 
 
 def a_key_while_loading(site, engine):
@@ -1065,14 +1071,14 @@ def a_coloured_sheet(site, engine):
     with playing(site, where, engine=engine, steps=30) as page:
         frames = len(trail(page.pause(), page.game))
         page.hold_until("return", lambda: page.field().count("w") > 300 * 200)
-        time.sleep(0.2)
         text = str(frames)
         x0 = 160 - 4 * len(text)
         spots = [(x0 + 8 * i + 4, y) for i in range(len(text)) for y in (116, 123)]
         want = [list(coloured_cell(int(c), top)) for c in text for top in (True, False)]
-        got = page.js(READ_COLOURS, spots)
+        got = []
+        wait_until(lambda: got.append(page.js(READ_COLOURS, spots)) or got[-1] == want, 3)
         check("%s: the score (%s) in the sheet's own colours, top and bottom of every cell" % (where, text),
-              got == want, "got %s, want %s" % (got, want))
+              got[-1] == want, "got %s, want %s" % (got[-1], want))
 
 
 def phone_layout(site, engine):
