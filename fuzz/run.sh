@@ -33,6 +33,12 @@ if [ -z "$compat_dir" ]; then
     exit 1
 fi
 
+# The sheet fuzzer's scratch file in memory, if this machine has a tmpfs
+# there: on a disk it takes twice as long, in the kernel's writes.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
+
 declare -A pid
 for runtime in $fuzzed; do
     limit=(-runs="${runs[$runtime]}" -seed="${FUZZ_SEED:-${seed[$runtime]}}")

@@ -17,7 +17,10 @@
 #include "sheet.h"
 #include "snarvel.h"
 
-static char scratch[] = "/tmp/snarvel-fuzz-XXXXXX";
+// Every input is written out and read back as the game reads its sheet,
+// thousands a second: in TMPDIR, which fuzz/run.sh points at memory where
+// it can, since a disk's writes cost more than the fuzzing.
+static char scratch[4096];
 
 static void remove_scratch(void)
 {
@@ -31,6 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // The game reads its sheet from the working directory: give it one of
     // its own.
+    const char *tmp = getenv("TMPDIR");
+    snprintf(scratch, sizeof scratch, "%s/snarvel-fuzz-XXXXXX", tmp != NULL && *tmp != '\0' ? tmp : "/tmp");
     if (mkdtemp(scratch) == NULL || chdir(scratch) != 0) {
         perror("snarvel fuzzer: scratch directory");
         abort();
