@@ -9,13 +9,14 @@
 #
 # After the install and the game's build, four lanes run side by side:
 # "desktop" plays the game and its tests in real time, in that build;
-# "page" builds the page and plays it in three browsers; "builds" makes
-# and checks what needs a build of its own (the sanitizers, callgrind's
-# count, the fuzzers, a release and its files); "handheld" cross-builds
-# for the handheld and runs it under qemu.  The two that play mostly wait
-# on the game's own pace, so the two that build keep both cores busy.
-# No check reads a clock against a fixed margin, so no lane needs the
-# machine to itself: what else it does only makes the run longer.
+# "page" builds the page and plays it in three browsers, then makes the
+# handheld's static build; "builds" makes and checks what needs a build of
+# its own (the sanitizers, callgrind's count, the fuzzers, a release and
+# its files); "handheld" cross-builds for the handheld and runs it under
+# qemu.  The two that play mostly wait on the game's own pace, so the two
+# that build keep both cores busy.  No check reads a clock against a fixed
+# margin, so no lane needs the machine to itself: what else it does only
+# makes the run longer.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/steps.sh
@@ -101,6 +102,7 @@ page() {
         /usr/bin/python3 web/test_page.py build-web webkit
     step "Web: the page in Firefox: every scenario its driver can play" \
         /usr/bin/python3 web/test_page.py build-web firefox
+    handheld_static
 }
 
 # ---- Builds of their own.
@@ -210,6 +212,11 @@ handheld() {
     step "ARM: make-sd.sh says what is missing in one line, a failed run does not break the next, and a refused release gets no zip" \
         bash test/make_sd_test.sh "$arm_sysroot"
     step "ARM: make-sd.sh's dynamic test folder for qemu" sd_card gp2x qemu-test "$arm_sysroot" -DGP2X_STATIC=OFF
+}
+
+# The handheld's static build, which needs nothing else of the handheld's
+# lane: after the page, whose lane is the shortest.
+handheld_static() {
     step "ARM: a static SDL 1.2 for the handheld's kind of system, from Debian's source" \
         bash scripts/arm-static-sdl.sh "$arm_static_sysroot"
     step "ARM: make-sd.sh's static test folder, linked as for the handheld" \
