@@ -61,15 +61,15 @@ step() {
         status=$?
     fi
     children_cpu
-    local seconds="$((SECONDS - started)) s, $((steps_cpu - cpu_before)) s of processor" word=passed
+    local took="$((SECONDS - started)) s, $((steps_cpu - cpu_before)) s of processor" word=passed
     [ "$status" -eq 0 ] || word=FAILED
     if [ -n "$steps_lane" ]; then
-        echo "   [$steps_lane] $word  $name ($seconds)"
+        echo "   [$steps_lane] $word  $name ($took)"
         # A lane's output is shown only when it failed, and then at once.
         [ "$status" -eq 0 ] || tail -n 400 "$log" | sed "s/^/   [$steps_lane] /"
     fi
     # The record: where the step stands in the summary, how it went, its log.
-    printf '%s\t%s\t%s\t%s\n' "${steps_lane_order:-0}" "$n" "$word  $name ($seconds)" "$log" \
+    printf '%s\t%s\t%s\t%s\n' "${steps_lane_order:-0}" "$n" "$word  $name ($took)" "$log" \
         >"$steps_dir/${steps_lane:-main}.$n.done"
     return "$status"
 }

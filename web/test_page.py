@@ -80,6 +80,14 @@ def wait_until(cond, seconds=10, every=0.02):
         time.sleep(every)
 
 
+def settled(read, good, seconds=3):
+    """What `read` gives once `good` holds of it, or when `seconds` have
+    passed: a busy browser shows some changes a moment late."""
+    last = []
+    wait_until(lambda: last.append(read()) or good(last[-1]), seconds)
+    return last[-1]
+
+
 # ---- The game as a seed gives it, with musl's rand, as the game plays it.
 
 class Rand:
@@ -1008,16 +1016,11 @@ def resized(site, engine):
         check("%s: ... in a larger one, by a whole number of the screen's pixels" % where,
               wait_until(lambda: (page.whole_scale() or 0) >= 2, 3), box)
         page.ex.resize(560, 420)
-        boxes = []
-
-        def fitted():
-            # A busy browser lays the page out again some moments after.
-            boxes.append(page.js("const r = document.querySelector('#screen').getBoundingClientRect();"
-                                 "return [r.width, r.height];"))
-            box = boxes[-1]
-            return 0 < box[0] < 2 * W and abs(box[0] * 3 - box[1] * 4) <= 4
+        fitted = lambda box: 0 < box[0] < 2 * W and abs(box[0] * 3 - box[1] * 4) <= 4
+        box = settled(lambda: page.js("const r = document.querySelector('#screen').getBoundingClientRect();"
+                                      "return [r.width, r.height];"), fitted)
         check("%s: where not two screen pixels a field pixel fit, as large as fits, still 4:3" % where,
-              wait_until(fitted, 3), boxes[-1])
+              fitted(box), box)
 
 
 def a_key_while_loading(site, engine):
@@ -1075,10 +1078,9 @@ def a_coloured_sheet(site, engine):
         x0 = 160 - 4 * len(text)
         spots = [(x0 + 8 * i + 4, y) for i in range(len(text)) for y in (116, 123)]
         want = [list(coloured_cell(int(c), top)) for c in text for top in (True, False)]
-        got = []
-        wait_until(lambda: got.append(page.js(READ_COLOURS, spots)) or got[-1] == want, 3)
+        got = settled(lambda: page.js(READ_COLOURS, spots), lambda colours: colours == want)
         check("%s: the score (%s) in the sheet's own colours, top and bottom of every cell" % (where, text),
-              got[-1] == want, "got %s, want %s" % (got[-1], want))
+              got == want, "got %s, want %s" % (got, want))
 
 
 def phone_layout(site, engine):
