@@ -215,7 +215,8 @@ handheld() {
 }
 
 # The handheld's static build, which needs nothing else of the handheld's
-# lane: after the page, whose lane is the shortest.
+# lane: after the page, whose lane mostly waits on the browsers' play and
+# so leaves a core free for a build.
 handheld_static() {
     step "ARM: a static SDL 1.2 for the handheld's kind of system, from Debian's source" \
         bash scripts/arm-static-sdl.sh "$arm_static_sysroot"
