@@ -7,8 +7,9 @@ Usage: bench/run.py BUILD_DIR [SECONDS] [--only PART,...]
        (bench/run.sh builds and calls it)
 
 The parts, each a table of docs/performance.md: measured (the game beside
-the bare program on each runtime), screens (both on X screens of a
-desktop's sizes, on the start script's runtime and on sdl12-compat),
+the bare program on each runtime), screens (both on screens of a
+desktop's sizes, on the start script's runtime on X11 and on Wayland, and
+on sdl12-compat),
 compat-settings (sdl12-compat's own settings), web (the page beside the
 bare program's page in Chromium).  --only measures and rewrites just those.
 
@@ -337,34 +338,46 @@ SCREENS = ("320x240", "1920x1080", "3840x2160")
 
 
 def screens_table():
-    """The game and the bare program on X screens of a desktop's sizes: on
-    the start script's runtime, with no window manager and with openbox;
-    and on sdl12-compat with the settings the start script gave it, for
-    comparison.  Per step: the game's CPU and the X server's, together."""
-    setups = [(OWN, RUNTIMES[OWN], {}, False), (OWN + ", openbox", RUNTIMES[OWN], {}, True),
-              ("sdl12-compat, nearest, software renderer", RUNTIMES["sdl12-compat"], START_SCRIPT_SETTINGS, False)]
+    """The game and the bare program on screens of a desktop's sizes: on
+    the start script's runtime, on X11 with no window manager and with
+    openbox, and on Wayland (weston, in a window filling an Xvfb of the
+    size); and on sdl12-compat with the settings the start script gave it,
+    for comparison.  Per step: the game's CPU and the display server's (X's,
+    or on Wayland the compositor's), together."""
+    setups = [(OWN, RUNTIMES[OWN], {}, "x11"), (OWN + ", openbox", RUNTIMES[OWN], {}, "openbox"),
+              (OWN + ", Wayland", RUNTIMES[OWN], {}, "wayland"),
+              ("sdl12-compat, nearest, software renderer", RUNTIMES["sdl12-compat"], START_SCRIPT_SETTINGS, "x11")]
     lines = ["| runtime | screen | pace, steps a second: game / bare | the game's pace beside its pace at 320x240 "
-             "| CPU a step, program and X server: game / bare | the game's beside its own at 320x240 |",
+             "| CPU a step, program and display server: game / bare | the game's beside its own at 320x240 |",
              "|---|---|---|---|---|---|"]
-    for name, libdir, extra, window_manager in setups:
+    for name, libdir, extra, where in setups:
         first = None
         for size in SCREENS:
             print("bench: %s on a %s screen ..." % (name, size), file=sys.stderr)
             server, display = xvfb.start(size)
-            wm = None
-            if window_manager:
-                wm = xvfb.start_window_manager(display)
+            wm = weston = None
+            runtime = tempfile.TemporaryDirectory()
             try:
                 env = environment(libdir, "x11", display, extra)
+                display_server = server
+                if where == "openbox":
+                    wm = xvfb.start_window_manager(display)
+                elif where == "wayland":
+                    weston, wayland = xvfb.start_weston(display, size, runtime.name)
+                    env.update(wayland)
+                    del env["DISPLAY"]
+                    display_server = weston
                 runs = {"game": [], "bare": []}
                 for _ in range(REPEATS):
                     for who, program in (("game", GAME), ("bare", BARE)):
-                        runs[who].append(play(program, env, PLAY_SECONDS, server))
+                        runs[who].append(play(program, env, PLAY_SECONDS, display_server))
             finally:
-                if wm:
-                    wm.terminate()
-                    wm.wait()
+                for proc in (wm, weston):
+                    if proc:
+                        proc.terminate()
+                        proc.wait()
                 xvfb.stop(server)
+                runtime.cleanup()
             got = {}
             for who, results in runs.items():
                 pace = sorted(r["pace"] for r in results)[len(results) // 2]
