@@ -4,7 +4,7 @@
 // accepts has the size its header gives, no side over 4096, and every
 // pixel of it can be read.
 //
-// The layer's platform is a stand-in of this file's own: the loader needs
+// The layer runs on its null platform (layer/null.cpp): the loader needs
 // only the screen's format.  Built with libFuzzer, AddressSanitizer and
 // UndefinedBehaviorSanitizer by fuzz/run.sh.
 #include <stddef.h>
@@ -13,24 +13,6 @@
 #include <string.h>
 
 #include "layer.h"
-
-const Uint32 PLATFORM_RMASK = 0x00ff0000;
-const Uint32 PLATFORM_GMASK = 0x0000ff00;
-const Uint32 PLATFORM_BMASK = 0x000000ff;
-const Uint32 PLATFORM_OPAQUE = 0;
-
-int platform_open_screen(int, int)
-{
-    return 1;
-}
-
-void platform_show(const SDL_Surface *, int, int, int, int)
-{
-}
-
-void platform_pump(void)
-{
-}
 
 static uint32_t le32(const uint8_t *p)
 {

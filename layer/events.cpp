@@ -1,5 +1,5 @@
-// SDL 1.2's event queue and key state, and joystick 0 as the platform last
-// saw its pad.  The queue holds what SDL 1.2's holds and drops what comes
+// SDL 1.2's event queue and key state, and joystick 0 as the platform
+// reports its pad.  The queue holds what SDL 1.2's holds and drops what comes
 // when it is full; a key counts as held from the moment its key-down is
 // queued, as in SDL 1.2, not from when the game takes the event.
 #include <stdarg.h>
@@ -20,7 +20,13 @@ static Uint8 key_state[KEY_COUNT];
 // Key-ups queued to let go of their key only when the game takes them.
 static Uint8 released_in_turn[KEY_COUNT];
 
-struct layer_pad layer_pad;
+// The pad as the platform last reported it.
+static struct {
+    int buttons;                // how many it has; 0 with no pad
+    int axes;
+    Uint32 held;                // a bit a button
+    Sint16 axis[PAD_MAX_AXES];
+} pad;
 
 // Whether the event went in: a full queue drops it.
 static int push(const SDL_Event *event)
@@ -31,11 +37,6 @@ static int push(const SDL_Event *event)
     queue[(queue_head + queue_length) % QUEUE_SIZE] = *event;
     queue_length++;
     return 1;
-}
-
-void layer_push(const SDL_Event *event)
-{
-    push(event);
 }
 
 static int known_key(SDLKey key)
@@ -80,7 +81,7 @@ void layer_quit(void)
     SDL_Event event;
     memset(&event, 0, sizeof event);
     event.type = SDL_QUIT;
-    layer_push(&event);
+    push(&event);
 }
 
 extern "C" int SDL_PollEvent(SDL_Event *event)
@@ -110,22 +111,68 @@ extern "C" Uint8 *SDL_GetKeyState(int *numkeys)
     return key_state;
 }
 
+// ---- The pad, as the platform reports it.
+
+void layer_pad_plug(int buttons, int axes)
+{
+    if (buttons == 0 && axes == 0) {
+        memset(&pad, 0, sizeof pad);
+    }
+    pad.buttons = buttons < 0 ? 0 : buttons > PAD_MAX_BUTTONS ? PAD_MAX_BUTTONS : buttons;
+    pad.axes = axes < 0 ? 0 : axes > PAD_MAX_AXES ? PAD_MAX_AXES : axes;
+}
+
+void layer_pad_button(int button, int down)
+{
+    if (button < 0 || button >= PAD_MAX_BUTTONS || (int)(pad.held >> button & 1) == (down != 0)) {
+        return;
+    }
+    pad.held ^= 1u << button;
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event.jbutton.button = (Uint8)button;
+    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    push(&event);
+}
+
+void layer_pad_buttons(Uint32 held)
+{
+    for (int button = 0; button < PAD_MAX_BUTTONS; button++) {
+        layer_pad_button(button, held >> button & 1);
+    }
+}
+
+void layer_pad_axis(int axis, int value)
+{
+    if (axis < 0 || axis >= PAD_MAX_AXES || pad.axis[axis] == value) {
+        return;
+    }
+    pad.axis[axis] = (Sint16)value;
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = SDL_JOYAXISMOTION;
+    event.jaxis.axis = (Uint8)axis;
+    event.jaxis.value = (Sint16)value;
+    push(&event);
+}
+
 // ---- Joystick 0, which is there from the start: a pad may be plugged in,
 // or shown to the page, only later.
 
 extern "C" SDL_Joystick *SDL_JoystickOpen(int index)
 {
-    return index == 0 ? (SDL_Joystick *)&layer_pad : NULL;
+    return index == 0 ? (SDL_Joystick *)&pad : NULL;
 }
 
 extern "C" int SDL_JoystickNumButtons(SDL_Joystick *joystick)
 {
-    return joystick ? layer_pad.buttons : 0;
+    return joystick ? pad.buttons : 0;
 }
 
 extern "C" int SDL_JoystickNumAxes(SDL_Joystick *joystick)
 {
-    return joystick ? layer_pad.axes : 0;
+    return joystick ? pad.axes : 0;
 }
 
 extern "C" int SDL_JoystickNumHats(SDL_Joystick *)
@@ -135,12 +182,12 @@ extern "C" int SDL_JoystickNumHats(SDL_Joystick *)
 
 extern "C" Uint8 SDL_JoystickGetButton(SDL_Joystick *joystick, int button)
 {
-    return joystick && button >= 0 && button < layer_pad.buttons && (layer_pad.held >> button & 1);
+    return joystick && button >= 0 && button < pad.buttons && (pad.held >> button & 1);
 }
 
 extern "C" Sint16 SDL_JoystickGetAxis(SDL_Joystick *joystick, int axis)
 {
-    return joystick && axis >= 0 && axis < layer_pad.axes ? layer_pad.axis[axis] : 0;
+    return joystick && axis >= 0 && axis < pad.axes ? pad.axis[axis] : 0;
 }
 
 extern "C" Uint8 SDL_JoystickGetHat(SDL_Joystick *, int)

@@ -1,17 +1,20 @@
-// SDL 1.2 in plain memory: the calls the game makes that do not depend on
-// where the picture goes or where input comes from.  A platform layer (the
-// browser's, web/sdl_web.cpp; the desktop's over SDL 2, sdl2/) links these
-// and provides the rest: the clock, the window, and input.
+// SDL 1.2 in plain memory: every SDL 1.2 call the game makes, defined once
+// for every platform the game's own SDL runs on.  A platform (the desktop's
+// over SDL 2, sdl2/; the browser's, web/; the handheld's, gp2x/) provides
+// the hooks below and nothing else, as Quake's sys_*.c files fill one list:
 //
+//   system.cpp    starting and stopping, the clock, the title, the cursor
 //   surfaces.cpp  the screen and other surfaces, 32 bits a pixel in the
 //                 platform's order; fills and blits that clip, and write
 //                 back the rectangle they drew, as SDL 1.2's do
 //   streams.cpp   SDL_RWops over a file or over memory
 //   bmp.cpp       SDL_LoadBMP_RW for the plain BMPs the game's sheet
 //                 check hands over
-//   events.cpp    SDL 1.2's event queue and key state, joystick 0 read
-//                 from what the platform last saw of its pad, and the
-//                 error text
+//   events.cpp    SDL 1.2's event queue and key state, joystick 0 as the
+//                 platform reports its pad, and the error text
+//
+// layer/null.cpp is the template: a platform with no screen, no input and
+// a clock that moves only when the game waits.
 //
 // The same files build against classic SDL 1.2's headers (the desktop)
 // and Emscripten's SDL 1.3-era ones (the browser); the few types that
@@ -40,6 +43,26 @@ typedef const char *error_text;
 // The screen's order of channels in a 32-bit pixel, and what an opaque
 // pixel carries besides (the browser's canvas wants its alpha set).
 extern const Uint32 PLATFORM_RMASK, PLATFORM_GMASK, PLATFORM_BMASK, PLATFORM_OPAQUE;
+
+// Starts what SDL_Init asks for (`pads`: the joystick too); 0 when it
+// cannot, with SDL's error saying why.  Called again after platform_stop.
+int platform_start(int pads);
+
+// Lets go of everything platform_start and platform_open_screen took:
+// SDL_Quit, just before the game hands over to the launcher.
+void platform_stop(void);
+
+// Milliseconds on a clock that never goes back; answers before
+// platform_start too, as SDL 1.2's does.
+Uint32 platform_ticks(void);
+
+// Waits ms milliseconds, before platform_start too.
+void platform_delay(Uint32 ms);
+
+// The window's title and whether the pointer shows over it, where the
+// platform has either.
+void platform_title(const char *title);
+void platform_cursor(int shown);
 
 // Makes a place to show a screen of w x h; 0 when there is none (SDL's
 // error says why).
@@ -71,20 +94,28 @@ void layer_key_up_in_turn(SDLKey key);
 // Queues a quit, as a window's close button does.
 void layer_quit(void);
 
-// Queues a joystick event as it stands.
-void layer_push(const SDL_Event *event);
-
-// What the platform last saw of its pad, which joystick 0 reports.
+// The pad, which joystick 0 reports.  Each change is held from the moment
+// it is reported and queued as SDL 1.2 queues it (a button-down or -up, an
+// axis' motion), so that a game that waits for joystick events and one
+// that reads what is held both see it; a report of what already stands
+// queues nothing.
 enum {
     PAD_MAX_BUTTONS = 32,
     PAD_MAX_AXES = 8
 };
-struct layer_pad {
-    int buttons;                // how many it has; 0 with no pad
-    int axes;
-    Uint32 held;                // a bit a button
-    Sint16 axis[PAD_MAX_AXES];
-};
-extern struct layer_pad layer_pad;
+
+// A pad of this many buttons and axes is there: plugged in, or another in
+// place of the last.  (0, 0) when it is gone, which lets go of all it held.
+void layer_pad_plug(int buttons, int axes);
+
+// Button n of the pad went down or up.
+void layer_pad_button(int button, int down);
+
+// The pad's buttons as they are now, a bit a button: each one that changed
+// is reported as layer_pad_button reports it, from button 0 up.
+void layer_pad_buttons(Uint32 held);
+
+// Axis n of the pad stands at value (-32768 to 32767).
+void layer_pad_axis(int axis, int value);
 
 #endif

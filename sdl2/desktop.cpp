@@ -65,38 +65,6 @@ void platform_show(const SDL_Surface *screen, int x, int y, int w, int h)
     window_show((const uint32_t *)screen->pixels, screen->pitch, x, y, w, h);
 }
 
-static void pad_button(int number, int down)
-{
-    if (number < 0 || number >= PAD_MAX_BUTTONS) {
-        return;
-    }
-    if (down) {
-        layer_pad.held |= 1u << number;
-    } else {
-        layer_pad.held &= ~(1u << number);
-    }
-    SDL_Event event;
-    memset(&event, 0, sizeof event);
-    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.button = (Uint8)number;
-    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    layer_push(&event);
-}
-
-static void pad_axis(int number, int value)
-{
-    if (number < 0 || number >= PAD_MAX_AXES) {
-        return;
-    }
-    layer_pad.axis[number] = (Sint16)value;
-    SDL_Event event;
-    memset(&event, 0, sizeof event);
-    event.type = SDL_JOYAXISMOTION;
-    event.jaxis.axis = (Uint8)number;
-    event.jaxis.value = (Sint16)value;
-    layer_push(&event);
-}
-
 void platform_pump(void)
 {
     struct window_event e;
@@ -109,29 +77,29 @@ void platform_pump(void)
             layer_key(e.down, sdl12_key(&e));
             break;
         case WINDOW_PAD_BUTTON:
-            pad_button(e.number, e.down);
+            layer_pad_button(e.number, e.down);
             break;
         case WINDOW_PAD_AXIS:
-            pad_axis(e.number, e.value);
+            layer_pad_axis(e.number, e.value);
             break;
         case WINDOW_PAD_GONE:
-            memset(&layer_pad, 0, sizeof layer_pad);
+            layer_pad_plug(0, 0);
             break;
         }
     }
     // A pad SDL 2 has just opened, or another in place of one unplugged.
-    window_pad_size(&layer_pad.buttons, &layer_pad.axes);
+    int buttons, axes;
+    window_pad_size(&buttons, &axes);
+    layer_pad_plug(buttons, axes);
 }
 
-// ---- The rest of what the game asks of SDL.
-
-extern "C" int SDL_Init(Uint32 flags)
+int platform_start(int pads)
 {
-    if (!window_start((flags & SDL_INIT_JOYSTICK) != 0)) {
+    if (!window_start(pads)) {
         SDL_SetError("%s", window_error());
-        return -1;
+        return 0;
     }
-    return 0;
+    return 1;
 }
 
 // The start script put this library's folder first on the library path,
@@ -173,35 +141,28 @@ static void give_back_the_environment(void)
     }
 }
 
-extern "C" void SDL_Quit(void)
+void platform_stop(void)
 {
     window_stop();
     give_back_the_environment();
 }
 
-extern "C" void SDL_WM_SetCaption(const char *title, const char *)
+void platform_title(const char *title)
 {
-    window_title(title ? title : "");
+    window_title(title);
 }
 
-// As SDL 1.2: the state before the call, which a toggle of -1 leaves.
-extern "C" int SDL_ShowCursor(int toggle)
+void platform_cursor(int shown)
 {
-    static int shown = 1;
-    int was = shown;
-    if (toggle >= 0) {
-        shown = toggle != 0;
-        window_cursor(shown);
-    }
-    return was;
+    window_cursor(shown);
 }
 
-extern "C" Uint32 SDL_GetTicks(void)
+Uint32 platform_ticks(void)
 {
     return window_ticks();
 }
 
-extern "C" void SDL_Delay(Uint32 ms)
+void platform_delay(Uint32 ms)
 {
     window_delay(ms);
 }

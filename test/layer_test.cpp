@@ -31,7 +31,42 @@ namespace {
 
 std::vector<SDL_Rect> shown;
 int pumps;
+int started, stopped;
+Uint32 now;
+std::string title;
+std::vector<int> cursor;
 
+}
+
+int platform_start(int)
+{
+    started++;
+    return 1;
+}
+
+void platform_stop(void)
+{
+    stopped++;
+}
+
+Uint32 platform_ticks(void)
+{
+    return now;
+}
+
+void platform_delay(Uint32 ms)
+{
+    now += ms;
+}
+
+void platform_title(const char *t)
+{
+    title = t;
+}
+
+void platform_cursor(int on)
+{
+    cursor.push_back(on);
 }
 
 int platform_open_screen(int, int)
@@ -394,30 +429,99 @@ TEST(LayerEvents, AKeyUpInTurnLetsGoOfItsKeyWhenTheGameTakesIt)
     }
 }
 
-TEST(LayerEvents, JoystickZeroReportsWhatThePlatformLastSaw)
+// Each report of the pad is held at once and queued as SDL 1.2 queues it:
+// a handheld's game waits for button-downs, a gamepad's reads what is held.
+TEST(LayerEvents, JoystickZeroReportsThePadAndQueuesEachChange)
 {
-    memset(&layer_pad, 0, sizeof layer_pad);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    layer_pad_plug(0, 0);
     SDL_Joystick *pad = SDL_JoystickOpen(0);
     ASSERT_TRUE(pad != NULL) << "there before any pad is plugged in";
     EXPECT_TRUE(SDL_JoystickOpen(1) == NULL);
     EXPECT_EQ(0, SDL_JoystickNumButtons(pad));
     EXPECT_EQ(0, SDL_JoystickGetButton(pad, 0));
-    layer_pad.buttons = 21;
-    layer_pad.axes = 6;
-    layer_pad.held = 1u << 12 | 1u << 0;
-    layer_pad.axis[1] = -20000;
+
+    layer_pad_plug(21, 6);
+    layer_pad_button(12, 1);
+    layer_pad_button(0, 1);
+    layer_pad_axis(1, -20000);
     EXPECT_EQ(21, SDL_JoystickNumButtons(pad));
     EXPECT_EQ(6, SDL_JoystickNumAxes(pad));
     EXPECT_EQ(0, SDL_JoystickNumHats(pad));
     EXPECT_EQ(1, SDL_JoystickGetButton(pad, 0)) << "button 0 is a button like any other";
-    EXPECT_EQ(1, SDL_JoystickGetButton(pad, 12));
+    EXPECT_EQ(1, SDL_JoystickGetButton(pad, 12)) << "held before its event is taken";
     EXPECT_EQ(0, SDL_JoystickGetButton(pad, 11));
     EXPECT_EQ(0, SDL_JoystickGetButton(pad, 21)) << "past its buttons";
     EXPECT_EQ(0, SDL_JoystickGetButton(pad, -1));
     EXPECT_EQ(-20000, SDL_JoystickGetAxis(pad, 1));
     EXPECT_EQ(0, SDL_JoystickGetAxis(pad, 6));
     EXPECT_EQ(0, SDL_JoystickGetButton(NULL, 0));
-    memset(&layer_pad, 0, sizeof layer_pad);
+
+    const struct {
+        Uint8 type;
+        int number;
+    } queued[] = { { SDL_JOYBUTTONDOWN, 12 }, { SDL_JOYBUTTONDOWN, 0 }, { SDL_JOYAXISMOTION, 1 } };
+    for (const auto &want : queued) {
+        ASSERT_EQ(1, SDL_PollEvent(&e));
+        EXPECT_EQ(want.type, e.type);
+        EXPECT_EQ(want.number, e.type == SDL_JOYAXISMOTION ? e.jaxis.axis : e.jbutton.button);
+        if (e.type == SDL_JOYBUTTONDOWN) {
+            EXPECT_EQ(SDL_PRESSED, e.jbutton.state);
+        }
+    }
+    EXPECT_EQ(-20000, e.jaxis.value);
+    EXPECT_EQ(0, SDL_PollEvent(&e)) << "one event a change";
+
+    // What already stands queues nothing; the rest is told from button 0 up.
+    layer_pad_button(12, 1);
+    layer_pad_axis(1, -20000);
+    EXPECT_EQ(0, SDL_PollEvent(&e)) << "a report of what already stands was queued";
+    layer_pad_buttons(1u << 3 | 1u << 12);
+    const struct {
+        Uint8 type;
+        int button;
+    } changes[] = { { SDL_JOYBUTTONUP, 0 }, { SDL_JOYBUTTONDOWN, 3 } };
+    for (const auto &want : changes) {
+        ASSERT_EQ(1, SDL_PollEvent(&e));
+        EXPECT_EQ(want.type, e.type);
+        EXPECT_EQ(want.button, e.jbutton.button);
+        EXPECT_EQ(want.type == SDL_JOYBUTTONUP ? SDL_RELEASED : SDL_PRESSED, e.jbutton.state);
+    }
+    EXPECT_EQ(0, SDL_PollEvent(&e));
+    EXPECT_EQ(0, SDL_JoystickGetButton(pad, 0));
+    EXPECT_EQ(1, SDL_JoystickGetButton(pad, 3));
+
+    // A pad unplugged lets go of all it held.
+    layer_pad_plug(0, 0);
+    EXPECT_EQ(0, SDL_JoystickNumButtons(pad));
+    layer_pad_plug(21, 6);
+    EXPECT_EQ(0, SDL_JoystickGetButton(pad, 3)) << "held by a pad that is gone";
+    EXPECT_EQ(0, SDL_JoystickGetAxis(pad, 1));
+    layer_pad_plug(0, 0);
+}
+
+// SDL_Init, SDL_Quit, the clock, the title and the cursor reach the
+// platform's hooks; SDL_ShowCursor answers the state before the call.
+TEST(LayerSystem, CallsReachThePlatformAsSDL12AnswersThem)
+{
+    int was_started = started, was_stopped = stopped;
+    EXPECT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+    EXPECT_EQ(was_started + 1, started);
+    Uint32 before = SDL_GetTicks();
+    SDL_Delay(30);
+    EXPECT_EQ(before + 30, SDL_GetTicks());
+    SDL_WM_SetCaption("Snarvel", NULL);
+    EXPECT_EQ("Snarvel", title);
+    cursor.clear();
+    EXPECT_EQ(1, SDL_ShowCursor(-1)) << "shown to begin with";
+    EXPECT_EQ(1, SDL_ShowCursor(0));
+    EXPECT_EQ(0, SDL_ShowCursor(-1));
+    EXPECT_EQ(0, SDL_ShowCursor(1));
+    EXPECT_EQ(std::vector<int>({ 0, 1 }), cursor) << "a toggle of -1 only asks";
+    SDL_Quit();
+    EXPECT_EQ(was_stopped + 1, stopped);
 }
 
 }

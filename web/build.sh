@@ -33,15 +33,22 @@ mkdir -p "$out"
 # Node.js than Debian's does not find by itself.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 sdl=$(em-config EMSCRIPTEN_ROOT)/system/include/SDL
+# sources GROUP...: the files cmake/sources.txt lists in those groups.
+sources() {
+    local group
+    for group in "$@"; do
+        sed -n "s/^$group: *//p" cmake/sources.txt
+    done
+}
 if [ $# -eq 0 ]; then
     cmake -DINPUT=data/digits.bmp -DOUTPUT="$generated/digits_bmp.inc" -P cmake/embed.cmake
-    set -- src/main.cpp src/draw.cpp src/game.cpp src/input.cpp src/sheet.cpp src/pad_gamepad.cpp \
+    set -- $(sources game pad-gamepad) \
         web/keys_browser.cpp web/gamepad_browser.cpp web/stage_browser.cpp --embed-file "${SNARVEL_WEB_SHEET:-data/digits.bmp}@/digits.bmp"
 fi
 # The page's files (the digit sheet) are put in place by the runtime's
 # preRun, which must be let in with the rest of what the page gives it.
 emcc -std=c++98 -O2 -Wall -Wextra -Isrc -Ilayer -I"$sdl" -I"$generated" -include web/sdl_web.h \
-    "$@" web/sdl_web.cpp layer/surfaces.cpp layer/streams.cpp layer/bmp.cpp layer/events.cpp \
+    "$@" web/sdl_web.cpp $(sources layer) \
     --pre-js web/layer.js \
     -sASYNCIFY -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain \
     -sMODULARIZE=1 -sEXPORT_NAME=createSnarvel -sENVIRONMENT=web -sSINGLE_FILE=1 \

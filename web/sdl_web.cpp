@@ -8,7 +8,7 @@
 //   memory at every lock and back at every unlock.
 // - Input comes from the page (page.js), which decides what reaches the
 //   game: keys without their auto-repeats, touches as keys, and a pad read
-//   once a frame.  Emscripten's SDL takes every key of the page, the
+//   once a frame, its every change queued as SDL 1.2 queues it.  Emscripten's SDL takes every key of the page, the
 //   browser's own shortcuts too, queues a change for every button and axis
 //   of a pad it has just found, and asks the browser for its pads again
 //   for every button read.
@@ -40,8 +40,8 @@ EM_JS(void, show_rect, (const void *pixels, int width, int height, int x, int y,
     Module['canvas'].getContext('2d').putImageData(image, 0, 0, x, y, w, h);
 });
 
-EM_JS(void, hide_cursor, (int hidden), {
-    Module['canvas'].style.cursor = hidden ? 'none' : 'auto';
+EM_JS(void, show_cursor, (int shown), {
+    Module['canvas'].style.cursor = shown ? 'auto' : 'none';
 });
 
 int platform_open_screen(int w, int h)
@@ -75,12 +75,12 @@ EM_ASYNC_JS(void, game_sleep, (double ms), {
     await Module['layer'].sleep(ms);
 });
 
-// Fills the pad's buttons, held bits and axes, unless nothing on it has
-// moved; 0 buttons with no pad.
-EM_JS(void, read_pad, (int *buttons, int *axes, Uint32 *held, Sint16 *axis, int max_buttons, int max_axes), {
+// Fills the pad's buttons, held bits and axes; 0 buttons with no pad.  0
+// when nothing on it has moved, and nothing is filled.
+EM_JS(int, read_pad, (int *buttons, int *axes, Uint32 *held, Sint16 *axis, int max_buttons, int max_axes), {
     var pad = Module['layer'].pad();
     if (pad === undefined) {
-        return;
+        return 0;
     }
     var b = pad ? Math.min(pad.buttons.length, max_buttons) : 0;
     var a = pad ? Math.min(pad.axes.length, max_axes) : 0;
@@ -97,17 +97,27 @@ EM_JS(void, read_pad, (int *buttons, int *axes, Uint32 *held, Sint16 *axis, int 
     HEAP32[buttons >> 2] = b;
     HEAP32[axes >> 2] = a;
     HEAPU32[held >> 2] = bits >>> 0;
+    return 1;
 });
 
-extern "C" Uint32 SDL_GetTicks(void)
+Uint32 platform_ticks(void)
 {
     return (Uint32)game_time();
 }
 
-extern "C" void SDL_Delay(Uint32 ms)
+void platform_delay(Uint32 ms)
 {
     game_sleep(ms);
-    read_pad(&layer_pad.buttons, &layer_pad.axes, &layer_pad.held, layer_pad.axis, PAD_MAX_BUTTONS, PAD_MAX_AXES);
+    int buttons = 0, axes = 0;
+    Uint32 held = 0;
+    Sint16 axis[PAD_MAX_AXES] = { 0 };
+    if (read_pad(&buttons, &axes, &held, axis, PAD_MAX_BUTTONS, PAD_MAX_AXES)) {
+        layer_pad_plug(buttons, axes);
+        layer_pad_buttons(held);
+        for (int i = 0; i < axes; i++) {
+            layer_pad_axis(i, axis[i]);
+        }
+    }
 }
 
 // ---- Keys, as the page passes them on: Emscripten's SDL numbers, which
@@ -123,26 +133,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_key_up_in_turn(int key)
     layer_key_up_in_turn((SDLKey)key);
 }
 
-// ---- The rest of what the game asks of SDL.
+// ---- The rest of what the game asks of a platform.
 
-extern "C" int SDL_Init(Uint32)
+int platform_start(int)
 {
     start_clock();
-    return 0;
+    return 1;
 }
 
 // The page takes the game's exit as the end of the game.
-extern "C" void SDL_Quit(void)
+void platform_stop(void)
 {
 }
 
 // The page has its title.
-extern "C" void SDL_WM_SetCaption(const char *, const char *)
+void platform_title(const char *)
 {
 }
 
-extern "C" int SDL_ShowCursor(int toggle)
+void platform_cursor(int shown)
 {
-    hide_cursor(toggle == 0);
-    return 1;
+    show_cursor(shown);
 }

@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-/* Implemented by Emscripten's SDL, indexed by the browser's key numbers. */
+/* The layer's (layer/events.cpp), indexed by the page's key numbers. */
 Uint8 *SDL_GetKeyState(int *numkeys);
 
 #ifdef __cplusplus
