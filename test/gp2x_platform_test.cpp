@@ -1,0 +1,197 @@
+// The handheld's platform (gp2x/platform.cpp) under the game's own SDL
+// (layer/), built for the desktop with stand-in files for its devices: a
+// framebuffer of 320 x 240 x 16 bits, and the MMSP2's I/O space, whose
+// GPIO halfwords read a clear bit for a button held.  What the screen
+// shows is read from the framebuffer's file; a press is a bit cleared in
+// the other.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "layer.h"
+
+namespace {
+
+const int W = 320, H = 240;
+const off_t IO_BASE = 0xC0000000;
+
+void make_file(const char *path, off_t size)
+{
+    unlink(path);
+    int fd = open(path, O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(0, ftruncate(fd, size));
+    close(fd);
+}
+
+void write_register(unsigned offset, uint16_t value)
+{
+    int fd = open(GP2X_MEMORY, O_RDWR);
+    ASSERT_EQ(2, pwrite(fd, &value, 2, IO_BASE + offset));
+    close(fd);
+}
+
+uint16_t shown(int x, int y)
+{
+    uint16_t v = 0;
+    int fd = open(GP2X_FRAMEBUFFER, O_RDONLY);
+    EXPECT_EQ(2, pread(fd, &v, 2, (off_t)(y * W + x) * 2));
+    close(fd);
+    return v;
+}
+
+// Every button up: every GPIO bit set.
+void let_go_of_everything()
+{
+    write_register(0x1184, 0xffff);
+    write_register(0x1186, 0xffff);
+    write_register(0x1198, 0xffff);
+}
+
+std::vector<std::string> events()
+{
+    std::vector<std::string> seen;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_JOYBUTTONDOWN || e.type == SDL_JOYBUTTONUP) {
+            seen.push_back(std::string(e.type == SDL_JOYBUTTONDOWN ? "down " : "up ") + std::to_string(e.jbutton.button));
+        } else {
+            seen.push_back("other");
+        }
+    }
+    return seen;
+}
+
+class Gp2xPlatform : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        make_file(GP2X_FRAMEBUFFER, W * H * 2);
+        make_file(GP2X_MEMORY, IO_BASE + 0x10000);
+        let_go_of_everything();
+    }
+    void TearDown() override
+    {
+        SDL_Quit();
+        unlink(GP2X_FRAMEBUFFER);
+        unlink(GP2X_MEMORY);
+    }
+};
+
+// Each rectangle the game updates reaches the framebuffer as RGB565, and
+// nothing else does.
+TEST_F(Gp2xPlatform, TheScreenIsTheFramebufferInRgb565)
+{
+    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+    SDL_Surface *screen = SDL_SetVideoMode(W, H, 0, SDL_FULLSCREEN | SDL_ANYFORMAT);
+    ASSERT_TRUE(screen != NULL) << SDL_GetError();
+    const struct {
+        Uint8 r, g, b;
+        uint16_t rgb565;
+    } colours[] = {
+        { 255, 255, 255, 0xffff }, { 0, 0, 0, 0x0000 }, { 255, 0, 0, 0xf800 }, { 0, 255, 0, 0x07e0 },
+        { 0, 0, 255, 0x001f }, { 255, 128, 0, 0xfc00 }, { 7, 3, 7, 0x0000 }, { 8, 4, 8, 0x0821 },
+    };
+    int x = 0;
+    for (const auto &c : colours) {
+        SDL_Rect r = { (Sint16)x, 100, 1, 1 };
+        SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, c.r, c.g, c.b));
+        SDL_UpdateRect(screen, x, 100, 1, 1);
+        EXPECT_EQ(c.rgb565, shown(x, 100)) << (int)c.r << "," << (int)c.g << "," << (int)c.b;
+        x += 3;
+    }
+    SDL_Rect corner = { 310, 230, 10, 10 };
+    SDL_FillRect(screen, &corner, SDL_MapRGB(screen->format, 255, 255, 255));
+    EXPECT_EQ(0, shown(319, 239)) << "shown before it was updated";
+    SDL_UpdateRect(screen, 315, 235, 5, 5);
+    EXPECT_EQ(0xffff, shown(319, 239));
+    EXPECT_EQ(0xffff, shown(315, 235));
+    EXPECT_EQ(0, shown(314, 239)) << "shown beyond the updated rectangle";
+    EXPECT_EQ(0, shown(319, 234)) << "shown beyond the updated rectangle";
+}
+
+TEST_F(Gp2xPlatform, WithNoFramebufferTheVideoModeFailsSayingWhy)
+{
+    unlink(GP2X_FRAMEBUFFER);
+    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+    EXPECT_TRUE(SDL_SetVideoMode(W, H, 0, SDL_FULLSCREEN | SDL_ANYFORMAT) == NULL);
+    EXPECT_EQ("Couldn't open " GP2X_FRAMEBUFFER, std::string(SDL_GetError()));
+}
+
+// Each GPIO bit is the button the GP2X's SDL numbers it: a press is held
+// and queued as a button-down of joystick 0, a release as a button-up.
+TEST_F(Gp2xPlatform, EachButtonIsJoystickZerosAsTheGp2xsSdlNumbersIt)
+{
+    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+    SDL_Joystick *pad = SDL_JoystickOpen(0);
+    ASSERT_EQ(19, SDL_JoystickNumButtons(pad));
+    const struct {
+        unsigned offset;
+        int bit;
+        int button;
+        const char *name;
+    } buttons[] = {
+        { 0x1198, 0, 0, "up" }, { 0x1198, 1, 1, "up-left" }, { 0x1198, 2, 2, "left" },
+        { 0x1198, 3, 3, "down-left" }, { 0x1198, 4, 4, "down" }, { 0x1198, 5, 5, "down-right" },
+        { 0x1198, 6, 6, "right" }, { 0x1198, 7, 7, "up-right" }, { 0x1184, 8, 8, "Start" },
+        { 0x1184, 9, 9, "Select" }, { 0x1184, 10, 10, "L" }, { 0x1184, 11, 11, "R" }, { 0x1184, 12, 12, "A" },
+        { 0x1184, 13, 13, "B" }, { 0x1184, 14, 14, "X" }, { 0x1184, 15, 15, "Y" },
+        { 0x1186, 7, 16, "volume up" }, { 0x1186, 6, 17, "volume down" }, { 0x1186, 11, 18, "the stick pressed" },
+    };
+    EXPECT_TRUE(events().empty()) << "events with nothing pressed";
+    for (const auto &b : buttons) {
+        write_register(b.offset, (uint16_t)~(1u << b.bit));
+        EXPECT_EQ(std::vector<std::string>({ "down " + std::to_string(b.button) }), events()) << b.name;
+        for (int n = 0; n < 19; n++) {
+            EXPECT_EQ(n == b.button, SDL_JoystickGetButton(pad, n)) << b.name << ": button " << n;
+        }
+        EXPECT_TRUE(events().empty()) << b.name << ": held, and told again";
+        let_go_of_everything();
+        EXPECT_EQ(std::vector<std::string>({ "up " + std::to_string(b.button) }), events()) << b.name;
+        EXPECT_EQ(0, SDL_JoystickGetButton(pad, b.button)) << b.name;
+    }
+}
+
+// Buttons pressed together each get their event, from button 0 up; the
+// bits the game has no button for are passed over.
+TEST_F(Gp2xPlatform, ButtonsPressedTogetherAreEachTold)
+{
+    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+    write_register(0x1186, (uint16_t)~0x0003);
+    EXPECT_TRUE(events().empty()) << "a bit that is no button";
+    write_register(0x1184, (uint16_t)~(1u << 9 | 1u << 8));
+    write_register(0x1198, (uint16_t)~(1u << 4));
+    EXPECT_EQ(std::vector<std::string>({ "down 4", "down 8", "down 9" }), events());
+    write_register(0x1184, (uint16_t)~(1u << 9));
+    EXPECT_EQ(std::vector<std::string>({ "up 8" }), events());
+}
+
+// Without /dev/mem (not root, or not a GP2X) there is no pad: the game
+// plays without steering, as with no joystick.
+TEST_F(Gp2xPlatform, WithNoIoSpaceThereIsNoPad)
+{
+    unlink(GP2X_MEMORY);
+    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+    SDL_Joystick *pad = SDL_JoystickOpen(0);
+    EXPECT_EQ(0, SDL_JoystickNumButtons(pad));
+    EXPECT_EQ(0, SDL_JoystickGetButton(pad, 8));
+    EXPECT_TRUE(events().empty());
+}
+
+// A pad is read only where the game asked for the joystick.
+TEST_F(Gp2xPlatform, WithoutTheJoystickAskedForNoneIsRead)
+{
+    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+    write_register(0x1184, (uint16_t)~(1u << 8));
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(0, SDL_JoystickNumButtons(SDL_JoystickOpen(0)));
+}
+
+}  // namespace
