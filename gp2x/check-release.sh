@@ -2,38 +2,35 @@
 # Checks an SD-card folder for what a stock GP2X needs of it, before it is
 # released: gp2x/make-sd.sh runs this and makes no zip when it fails.
 #
-# Usage: gp2x/check-release.sh [--dynamic] FOLDER [BUILD_FOLDER...]
-#   FOLDER        the snarvel/ folder: snarvel.gpe, snarvel.txt and the rest
+# Usage: gp2x/check-release.sh FOLDER UNSTRIPPED [BUILD_FOLDER...]
+#   FOLDER        the snarvel/ folder: snarvel.gpe and the rest
+#   UNSTRIPPED    snarvel.gpe as linked, before it was stripped: its
+#                 instructions are told from its data only while it has
+#                 its symbols
 #   BUILD_FOLDER  folders of this machine (the sources', the build's) that
 #                 must not be named in the game; the sources' and $HOME are
 #                 looked for anyway
-#   --dynamic     the game uses the handheld's own libraries (-DGP2X_STATIC=OFF)
+# GP2X_TOOLCHAIN_PREFIX names the binutils (default arm-linux-gnueabi-).
 #
 # A stock GP2X runs a 2.4 Linux kernel and the old ARM ABI on an ARM920T
 # (ARMv4T).  What this can vouch for without the device: the file's ABI,
-# the oldest kernel its C library asks for, the processor its parts were
-# built for where they say so, how it is linked, and that no folder of the
-# build machine is left in it.  What it cannot: that the handheld's own
-# libraries, with -DGP2X_STATIC=OFF, are the ones it was linked against;
-# that code from an old toolchain that tags nothing holds no newer
-# instruction (the test command scans the game's own objects for those);
-# and how the game looks and plays there.
+# the oldest kernel it asks for, that every instruction in it is one an
+# ARMv4T has, that it needs no library, and that no folder of the build
+# machine is left in it.  What it cannot: how the game looks and plays
+# there (the test command plays it under qemu's ARMv4T core).
 #
 # Every check prints ok or FAILED; the last line counts them; the status is
 # 1 when any failed.
 set -u
-static=yes
-if [ "${1:-}" = --dynamic ]; then
-    static=no
-    shift
-fi
-if [ $# -lt 1 ]; then
-    echo "usage: gp2x/check-release.sh [--dynamic] FOLDER [BUILD_FOLDER...]" >&2
+if [ $# -lt 2 ]; then
+    echo "usage: gp2x/check-release.sh FOLDER UNSTRIPPED [BUILD_FOLDER...]" >&2
     exit 2
 fi
 folder=$(realpath "$1")
-shift
+unstripped=$(realpath "$2")
+shift 2
 cd "$(dirname "$0")/.."
+prefix=${GP2X_TOOLCHAIN_PREFIX:-arm-linux-gnueabi-}
 machine=("$PWD" "$@")
 [ -n "${HOME:-}" ] && [ "$HOME" != / ] && machine+=("$HOME/")
 game=$folder/snarvel.gpe
@@ -57,7 +54,7 @@ old_abi() {
     flags=$(header | sed -n 's/^ *Flags: *\(0x[0-9a-fA-F]*\).*/\1/p')
     [ -n "$flags" ] && [ $((flags >> 24)) -eq 0 ] || { echo "   flags $flags: EABI version $((flags >> 24))"; return 1; }
 }
-# The C library's ABI note names the oldest kernel it runs on; none is
+# A C library's ABI note names the oldest kernel it runs on; none is
 # named where there is no note.
 kernel_2_4_or_older() {
     local abi major minor
@@ -65,12 +62,10 @@ kernel_2_4_or_older() {
     [ -z "$abi" ] && return 0
     major=${abi%%.*} minor=${abi#*.} minor=${minor%%.*}
     [ "$major" -lt 2 ] || { [ "$major" -eq 2 ] && [ "$minor" -le 4 ]; } ||
-        { echo "   its C library asks for Linux $abi"; return 1; }
+        { echo "   it asks for Linux $abi"; return 1; }
 }
 no_run_path() { ! readelf -d "$game" 2>/dev/null | grep -qE '\((RPATH|RUNPATH)\)'; }
 is_static() { ! readelf -d "$game" 2>/dev/null | grep -q '(NEEDED)' && ! readelf -l "$game" | grep -q INTERP; }
-is_dynamic() { readelf -l "$game" | grep -q INTERP; }
-# Where it says what it was built for (old toolchains say nothing).
 tagged_v4t_or_nothing() {
     local tag
     tag=$(readelf -A "$game" 2>/dev/null | sed -n 's/^ *Tag_CPU_arch: //p')
@@ -79,8 +74,31 @@ tagged_v4t_or_nothing() {
     *) echo "   tagged $tag"; return 1 ;;
     esac
 }
-not_a_test_build() {
-    [ -f "$folder/snarvel.txt" ] && ! grep -qiE 'test build|for qemu only' "$folder/snarvel.txt"
+# The shipped program is the unstripped one, stripped.
+is_the_unstripped_one_stripped() {
+    local stripped
+    stripped=$(mktemp)
+    "${prefix}strip" --strip-all -o "$stripped" "$unstripped" && cmp -s "$stripped" "$game"
+    local same=$?
+    rm -f "$stripped"
+    return $same
+}
+# ARMv5 and later instructions: BLX, CLZ, the v5TE doubleword loads, PLD and
+# DSP arithmetic, v6 and v7 media, exclusive and barrier instructions, the
+# second set of coprocessor instructions, and Thumb-2's; and any Thumb code
+# at all, which the game never switches to.  Literal pools, which the
+# symbols mark as data, are not read as instructions.
+NEWER='^(blx|clz|ldrd|strd|pld|pli|bkpt|q(d?add|d?sub)|smla[bt]|smlal[bt]|smlaw|smul[bt]|smulw|mcrr|mrrc|(mcr|mrc|cdp|ldc|stc)2|ldrex|strex|clrex|rev|rev16|revsh|rbit|[su]xt|sel|[su]sat|cps|srs|rfe|setend|pkh|[su]add|[su]sub|[su]h|[su]q|uqadd|usad|smmul|smmla|smuad|smusd|smlad|smlsd|umaal|movw|movt|ubfx|sbfx|bfi|bfc|mls|sdiv|udiv|dmb|dsb|isb|it|cbn?z|tb[bh]|v[a-z]+)(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?(\.w|\.n)?$'
+only_v4t_instructions() {
+    local found
+    readelf -s "$unstripped" | grep -q ' \$a$' || { echo "   $unstripped has no symbols to tell code from data"; return 1; }
+    found=$(
+        "${prefix}objdump" -d --no-show-raw-insn "$unstripped" |
+            awk -F'\t' '/^ *[0-9a-f]+:\t/ { print $2 }' | awk '{ print $1 }' |
+            grep -E "$NEWER" | sort | uniq -c | head -n 5
+        readelf -s "$unstripped" | grep -q ' \$t$' && echo "Thumb code"
+    )
+    [ -z "$found" ] || { echo "   found:" $found; return 1; }
 }
 # Absolute folders of a build machine: the usual build roots, and this one's.
 no_build_machine_folder() {
@@ -95,15 +113,12 @@ no_build_machine_folder() {
 
 check "snarvel.gpe is a 32-bit ARM executable, not position-independent" is_arm_executable
 check "... for the old ARM ABI, as the GP2X's firmware runs (EABI version 0)" old_abi
-check "... whose C library runs on the GP2X's Linux 2.4" kernel_2_4_or_older
+check "... that runs on the GP2X's Linux 2.4" kernel_2_4_or_older
 check "... built for the GP2X's ARMv4T where it says what for" tagged_v4t_or_nothing
-if [ $static = yes ]; then
-    check "... linked statically: no library and no interpreter needed" is_static
-else
-    check "... linked against the GP2X's own libraries" is_dynamic
-fi
+check "... linked statically: no library and no interpreter needed" is_static
 check "... with no RPATH or RUNPATH" no_run_path
 check "... and no folder of a build machine in it" no_build_machine_folder
-check "snarvel.txt does not call it a test build" not_a_test_build
+check "... and is the program given as unstripped, stripped" is_the_unstripped_one_stripped
+check "... every instruction of which an ARMv4T has" only_v4t_instructions
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -6,8 +6,9 @@
 set -e
 packages="g++ cmake make pkg-config libsdl1.2-dev libsdl2-dev"
 web="cmake emscripten python3-pil"
-# The Debian package's build, its unit tests among it, and the page.
-release="$packages $web git build-essential debhelper dpkg-dev libgtest-dev imagemagick"
+# The Debian package's build, its unit tests among it, the page, and the
+# GP2X's folder.
+release="$packages $web git build-essential debhelper dpkg-dev libgtest-dev imagemagick g++-arm-linux-gnueabi"
 case ${1:-play} in
 web) packages=$web ;;
 release) packages=$release ;;
@@ -16,7 +17,7 @@ if [ "${1:-play}" = test ]; then
     packages="$release libsdl1.2-compat chromium chromium-driver python3-selenium webkit2gtk-driver"
     packages="$packages firefox-esr python3-websockets"
     packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev"
-    packages="$packages g++-arm-linux-gnueabi qemu-user file python3-pil imagemagick curl"
+    packages="$packages qemu-user file python3-pil imagemagick"
     packages="$packages clang libclang-rt-14-dev valgrind"
     packages="$packages build-essential debhelper lintian desktop-file-utils appstream mandoc autopkgtest"
     packages="$packages openbox weston"

@@ -12,8 +12,9 @@
 #   snarvel-VERSION-web.zip          the page: its files in one folder, with
 #                                    relative paths, for any static web
 #                                    server or for opening from disk
-#   snarvel-VERSION-gp2x.zip         the handheld's SD-card folder, made only
-#                                    where the Open2x toolchain is
+#   snarvel-VERSION-gp2x.zip         the GP2X's SD-card folder: snarvel.gpe
+#                                    for a stock GP2X, from Debian's own
+#                                    ARM compiler (gp2x/make-sd.sh)
 #   SHA256SUMS                       the sums of all of them
 #
 # Reproducible: the same source gives the same files, byte for byte, on any
@@ -28,8 +29,7 @@
 # name, or when a clone has changes not committed.
 #
 # Usage: bash scripts/release.sh [DIR]
-#        GP2X_TOOLCHAIN_PREFIX=... GP2X_SYSROOT=...   another Open2x toolchain
-#        SNARVEL_RELEASE_LOGS=DIR                      keeps the builds' logs there
+#        SNARVEL_RELEASE_LOGS=DIR    keeps the builds' logs there
 set -euo pipefail
 # DIR as given, from where this was started; dist/ in the source.
 dist=$(realpath -m "${1:-$(dirname "$0")/../dist}")
@@ -102,17 +102,10 @@ web=$work/$name-web
     { tail -n 40 "$work/web.log"; say "web/build.sh failed"; exit 1; }
 /usr/bin/python3 tools/make-zip.py "$out/$name-web.zip" "$web"
 
-# ---- The handheld's folder, where its own toolchain is.
-prefix=${GP2X_TOOLCHAIN_PREFIX:-$(sed -n 's/^set(GP2X_TOOLCHAIN_PREFIX "\([^"]*\)".*/\1/p' cmake/gp2x.cmake)}
-sysroot=${GP2X_SYSROOT:-$(sed -n 's/^set(GP2X_SYSROOT "\([^"]*\)".*/\1/p' cmake/gp2x.cmake)}
-if command -v "${prefix}g++" >/dev/null 2>&1; then
-    (cd "$source" && SNARVEL_GP2X_BUILD=$work/gp2x bash gp2x/make-sd.sh \
-        -DGP2X_TOOLCHAIN_PREFIX="$prefix" -DGP2X_SYSROOT="$sysroot") >"$work/gp2x.log" 2>&1 ||
-        { tail -n 40 "$work/gp2x.log"; say "gp2x/make-sd.sh failed"; exit 1; }
-    cp "$work/gp2x/$name-gp2x.zip" "$out/"
-else
-    say "no Open2x toolchain at ${prefix}g++, so no $name-gp2x.zip (name one with GP2X_TOOLCHAIN_PREFIX and GP2X_SYSROOT)"
-fi
+# ---- The GP2X's SD-card folder, checked for a stock GP2X and zipped.
+(cd "$source" && SNARVEL_GP2X_BUILD=$work/gp2x bash gp2x/make-sd.sh) >"$work/gp2x.log" 2>&1 ||
+    { tail -n 40 "$work/gp2x.log"; say "gp2x/make-sd.sh failed"; exit 1; }
+cp "$work/gp2x/$name-gp2x.zip" "$out/"
 
 (cd "$out" && sha256sum -- *.tar.gz *.deb *.zip >SHA256SUMS)
 rm -rf "$dist"

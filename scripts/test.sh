@@ -2,18 +2,19 @@
 # Installs what is missing, builds the game and its tests, and runs every
 # suite: on classic SDL 1.2, on sdl12-compat and on the game's own SDL 1.2
 # over SDL 2; the unit tests also under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the page in Chromium, WebKit and Firefox; and all
-# again for the handheld's processor under qemu.  Every step runs even when
+# UndefinedBehaviorSanitizer; the page in Chromium, WebKit and Firefox; the
+# GP2X's release played under qemu's ARMv4T core; and the game on classic
+# SDL 1.2 on ARM under qemu.  Every step runs even when
 # an earlier one failed; the run ends with one line per step and the
 # totals, and exits non-zero when any step failed.
 #
 # After the install and the game's build, four lanes run side by side:
 # "desktop" plays the game and its tests in real time, in that build;
-# "page" builds the page and plays it in three browsers, then makes the
-# handheld's static build; "builds" makes and checks what needs a build of
-# its own (the sanitizers, callgrind's count, the fuzzers, a release and
-# its files); "handheld" cross-builds for the handheld and runs it under
-# qemu.  The two that play mostly wait on the game's own pace, so the two
+# "page" builds the page and plays it in three browsers; "builds" makes and
+# checks what needs a build of its own (the sanitizers, callgrind's count,
+# the fuzzers, a release and its files, the GP2X's played); "handheld"
+# makes the GP2X's SD-card folder and checks it, and runs the game on
+# classic SDL 1.2 on ARM under qemu.  The two that play mostly wait on the game's own pace, so the two
 # that build keep both cores busy.  No check reads a clock against a fixed
 # margin, so no lane needs the machine to itself: what else it does only
 # makes the run longer.
@@ -102,7 +103,6 @@ page() {
         /usr/bin/python3 web/test_page.py build-web webkit
     step "Web: the page in Firefox: every scenario its driver can play" \
         /usr/bin/python3 web/test_page.py build-web firefox
-    handheld_static
 }
 
 # ---- Builds of their own.
@@ -135,22 +135,30 @@ build_sanitized() {
     cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNARVEL_TESTS=ON -DSNARVEL_X_TESTS=OFF \
         -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
         >/dev/null &&
-        cmake --build build-sanitize -j "$jobs" --target unit_tests pad_tests layer_tests_rgba layer_tests_xrgb
+        cmake --build build-sanitize -j "$jobs" --target unit_tests pad_tests layer_tests_rgba layer_tests_xrgb \
+            gp2x_libc_tests gp2x_platform_tests
 }
 
-# The handheld: the same tests, cross-built for ARMv4T through the
-# handheld's toolchain file with Debian's armel compiler, run under qemu.
-# Debian's armel libraries are ARMv5TE, so qemu runs an ARMv5TE core; that
-# the game's own code is plain ARMv4T is shown by scanning its objects.
+# The GP2X's release, played on its own instruction set: the released
+# zip's snarvel.gpe under qemu-arm's ARMv4T core, beside the bare SDL
+# program built the same way, in a build of its own.
+play_gp2x_release() {
+    cmake -S . -B build-gp2x-bare -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/gp2x.cmake" -DCMAKE_BUILD_TYPE=Release \
+        >/dev/null && cmake --build build-gp2x-bare -j "$jobs" --target bare >/dev/null &&
+        /usr/bin/python3 test/handheld_play.py "build-release/dist/snarvel-$(sh scripts/version.sh)-gp2x.zip" \
+            build-gp2x-bare/gp2x/bare.gpe build/test/score_picture
+}
+
+# The game on classic SDL 1.2 on ARM: the same tests, cross-built for the
+# handheld's ARM920T through cmake/armel.cmake with Debian's armel compiler
+# and SDL, run under qemu.  Debian's armel libraries are ARMv5TE, so qemu
+# runs an ARMv5TE core here.
 arm_root=$PWD/build-arm
 arm_sysroot=$arm_root/sysroot
-arm_static_sysroot=$arm_root/static-sysroot
 arm_emulator="qemu-arm;-cpu;arm926;-L;$arm_sysroot"
-debian_arm=(-DGP2X_TOOLCHAIN_PREFIX=arm-linux-gnueabi-)
 build_arm() {
-    cmake -S . -B "$arm_root/build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/gp2x.cmake" \
-        "${debian_arm[@]}" -DGP2X_SYSROOT="$arm_sysroot" -DGP2X_STATIC=OFF \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$arm_emulator" \
+    cmake -S . -B "$arm_root/build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/armel.cmake" \
+        -DARMEL_SYSROOT="$arm_sysroot" -DCMAKE_CROSSCOMPILING_EMULATOR="$arm_emulator" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNARVEL_TESTS=ON -DSNARVEL_X_TESTS=OFF >/dev/null &&
         cmake --build "$arm_root/build" -j "$jobs"
 }
@@ -158,16 +166,20 @@ arm_cxx98() {
     PKG_CONFIG_SYSROOT_DIR=$arm_sysroot PKG_CONFIG_LIBDIR=$arm_sysroot/usr/lib/arm-linux-gnueabi/pkgconfig \
         cxx98 "$arm_root/build" arm-linux-gnueabi-g++ -mcpu=arm920t
 }
-# sd_card NAME KIND SYSROOT [CMAKE_ARGS...]: make-sd.sh's folder, checked.
-sd_card() {
-    local build=$arm_root/$1 kind=$2 sysroot=$3; shift 3
-    SNARVEL_GP2X_BUILD=$build bash gp2x/make-sd.sh "${debian_arm[@]}" -DGP2X_SYSROOT="$sysroot" "$@" &&
-        bash test/sd_card_check.sh "$kind" "$build/qemu-test/snarvel" \
-            $(find "$build/CMakeFiles/snarvel.dir" -name '*.o')
+# The handheld's build is Debian's gcc 12; an Open2x gcc 4 would take the
+# game, its SDL and its platform as C++98.
+gp2x_cxx98() {
+    local f ok=0 flags
+    flags=$(sed -n 's/^set(GP2X_FLAGS "\(.*\)")$/\1/p' cmake/gp2x.cmake)
+    for f in src/*.cpp layer/*.cpp gp2x/platform.cpp; do
+        arm-linux-gnueabi-g++ $flags -std=c++98 -Wall -Wextra -Werror -fsyntax-only -D_GNU_SOURCE=1 \
+            -I/usr/include/SDL -Ilayer -Ibuild/generated "$f" || ok=1
+    done
+    return $ok
 }
-# The static test build needs nothing of the sysroot: qemu runs it alone.
-static_headless() {
-    bash test/headless.sh "$arm_root/gp2x-static/qemu-test/snarvel/snarvel.gpe" qemu-arm -cpu arm926
+# The SD-card folder make-sd.sh makes, checked.
+sd_card() {
+    bash gp2x/make-sd.sh && bash test/sd_card_check.sh build-gp2x/snarvel
 }
 
 builds() {
@@ -197,32 +209,25 @@ builds() {
         bash test/package_check.sh build-release/dist build-release/logs
     step "Release: the page's zip, in a sub-folder of a plain web server, plays in Chromium" \
         /usr/bin/python3 web/test_page.py --archive "build-release/dist/snarvel-$version-web.zip"
+    step "Release: the GP2X zip's snarvel.gpe plays a whole game under qemu-arm's ARMv4T core: the start, the pace, a turn, the pause, the crash, the score from its folder's sheet as the desktop draws it, the hand-over; and with no framebuffer and no pad" \
+        play_gp2x_release
 }
 
 handheld() {
+    step "GP2X: make-sd.sh builds snarvel.gpe for the old ABI and ARMv4T with Debian's compiler, checks it and zips its folder" \
+        sd_card
+    step "GP2X: the SD-card folder checks catch an RPATH, an ARMv5 instruction, Thumb code, a dynamic link, the new ABI, a newer kernel, a build path, a binary not the one checked; the release check passes ARMv4T and the old ABI alone of every tag and EABI version" \
+        bash test/sd_card_check_test.sh
+    step "GP2X: make-sd.sh says what is missing in one line, a failed run does not break the next, and a refused release gets no zip" \
+        bash test/make_sd_test.sh
+    step "GP2X: its sources as C++98 for ARMv4T and the old ABI, every warning an error" gp2x_cxx98
     step "ARM: SDL 1.2 for armel, downloaded and unpacked" bash scripts/arm-sysroot.sh "$arm_sysroot"
-    step "ARM: build for ARMv4T through cmake/gp2x.cmake" build_arm
+    step "ARM: the game on classic SDL 1.2 for ARM, through cmake/armel.cmake" build_arm
     step "ARM: the game's sources as C++98 for ARMv4T, every warning an error" arm_cxx98
     step "ARM: unit tests under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" unit
     step "ARM: headless end-to-end checks under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" headless
     # Emulated, a sixteenth of the native soak: 64,000 frames.
     SOAK_FRAMES=4000 step "ARM: soak under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" soak
-    step "ARM: the SD-card folder checks catch an RPATH, an ARMv5 instruction, a dynamic link, the new ABI, a C library for a newer kernel, a build path, a test build; the release check passes ARMv4T and the old ABI alone of every tag and EABI version" \
-        bash test/sd_card_check_test.sh
-    step "ARM: make-sd.sh says what is missing in one line, a failed run does not break the next, and a refused release gets no zip" \
-        bash test/make_sd_test.sh "$arm_sysroot"
-    step "ARM: make-sd.sh's dynamic test folder for qemu" sd_card gp2x qemu-test "$arm_sysroot" -DGP2X_STATIC=OFF
-}
-
-# The handheld's static build, which needs nothing else of the handheld's
-# lane: after the page, whose lane mostly waits on the browsers' play and
-# so leaves a core free for a build.
-handheld_static() {
-    step "ARM: a static SDL 1.2 for the handheld's kind of system, from Debian's source" \
-        bash scripts/arm-static-sdl.sh "$arm_static_sysroot"
-    step "ARM: make-sd.sh's static test folder, linked as for the handheld" \
-        sd_card gp2x-static static-qemu-test "$arm_static_sysroot"
-    step "ARM: the static snarvel.gpe plays under qemu-arm, headless" static_headless
 }
 
 lane desktop desktop

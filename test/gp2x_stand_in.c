@@ -1,8 +1,11 @@
-/* A stand-in for the game, for showing what the SD-card folder checks
- * catch.  FREESTANDING: no C library, so that the program can be static
- * and plain ARMv4T with Debian's compiler.  NEWER: one ARMv5 instruction.
- * KERNEL_MAJOR, _MINOR, _PATCH: an ABI note, as a C library's, asking for
- * that Linux.  WHERE: a string, as a source file's path left in a program. */
+/* A stand-in for the game, for showing what the release check catches.
+ * FREESTANDING: no C library, so that the program can be static and plain
+ * ARMv4T.  NEWER: one ARMv5 instruction (clz), in code tagged for whatever
+ * the compiler was told.  THUMB: a function in Thumb code.  LITERAL: a
+ * word of data in the code that reads as an ARMv5TE ldrd, as a literal
+ * pool's may.  KERNEL_MAJOR, _MINOR, _PATCH: an ABI note, as a C
+ * library's, asking for that Linux.  WHERE: a string, as a source file's
+ * path left in a program. */
 #ifdef KERNEL_MAJOR
 #define TEXT(x) #x
 #define NUMBER(x) TEXT(x)
@@ -16,13 +19,23 @@ __asm__(".section .note.ABI-tag, \"a\"\n"
 #ifdef WHERE
 __attribute__((used)) static const char where[] = WHERE;
 #endif
+#ifdef THUMB
+__attribute__((target("thumb"), used)) int thumb(int x)
+{
+    return x + 1;
+}
+#endif
+#ifdef LITERAL
+__asm__(".text\n.word 0xe1c000d0\n");
+#endif
 #ifdef FREESTANDING
 void _start(void)
 {
 #ifdef NEWER
-    __asm__ volatile("clz r0, r0" ::: "r0");
+    /* clz r0, r0, whatever the object is tagged for. */
+    __asm__ volatile(".inst 0xe16f0f10" ::: "r0");
 #endif
-    __asm__ volatile("mov r0, #0\n\tmov r7, #1\n\tswi #0" ::: "r0", "r7");
+    __asm__ volatile("mov r0, #0\n\tswi #0x900001" ::: "r0");
 }
 #else
 int main(void)

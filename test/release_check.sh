@@ -2,9 +2,8 @@
 # Checks what scripts/release.sh put in DIST as its users will find it: every
 # file, of this version, with its sum in SHA256SUMS; a source tarball of one
 # top folder, without .git, that unpacked alone builds the game; a page's
-# zip with the licences of what it holds; and no handheld zip where there
-# is no handheld toolchain to make one.
-# (The package and the page's zip are played by their own checks.)
+# zip with the licences of what it holds; and the GP2X's folder zipped.
+# (The package, the page's zip and the GP2X's are played by their own checks.)
 # Usage: release_check.sh DIST
 set -u
 dist=$(realpath "$1")
@@ -16,23 +15,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tarball=$dist/snarvel-$version.tar.gz
 
-check "the tarball, the package, the page's zip and the sums are there" bash -c "
+check "the tarball, the package, the page's zip, the GP2X's zip and the sums are there" bash -c "
     cd '$dist' && [ -f snarvel-$version.tar.gz ] && [ -f snarvel_${version}-1_$arch.deb ] &&
-    [ -f snarvel-$version-web.zip ] && [ -f SHA256SUMS ]"
+    [ -f snarvel-$version-web.zip ] && [ -f snarvel-$version-gp2x.zip ] && [ -f SHA256SUMS ]"
 sums_hold() {
     (cd "$dist" && sha256sum --quiet -c SHA256SUMS) &&
         [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = "$(cd "$dist" && ls | grep -v SHA256SUMS | sort | tr '\n' ' ')" ]
 }
 check "SHA256SUMS holds the sum of every one, and they match" sums_hold
-handheld_zip_only_with_its_toolchain() {
-    local zip=$dist/snarvel-$version-gp2x.zip
-    if command -v "$(sed -n 's/^set(GP2X_TOOLCHAIN_PREFIX "\([^"]*\)".*/\1/p' cmake/gp2x.cmake)g++" >/dev/null; then
-        [ -f "$zip" ]
-    else
-        [ ! -e "$zip" ]
-    fi
+gp2x_zip_holds_the_sd_card_folder() {
+    [ "$(/usr/bin/python3 -m zipfile -l "$dist/snarvel-$version-gp2x.zip" | awk 'NR > 1 { print $1 }' | tr '\n' ' ')" = \
+        "snarvel/ snarvel/digits.bmp snarvel/snarvel.gpe snarvel/snarvel.png snarvel/snarvel.txt " ]
 }
-check "the handheld's zip is there only where the Open2x toolchain is" handheld_zip_only_with_its_toolchain
+check "the GP2X's zip holds the SD-card folder: the game, its sheet, its icon and its text" gp2x_zip_holds_the_sd_card_folder
 check "the tarball holds one top folder, snarvel-$version, and no .git" bash -c "
     [ \"\$(tar -tzf '$tarball' | cut -d/ -f1 | sort -u)\" = snarvel-$version ] &&
     ! tar -tzf '$tarball' | grep -q '/\.git/'"
