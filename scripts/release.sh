@@ -58,11 +58,15 @@ fi
 
 # The package is built as whoever unpacks the tarball would build it: in
 # the caller's own umask, time zone and language.
+# (env takes its -u options first: everything after the first NAME=VALUE
+# is the command.)
 caller_umask=$(umask)
-caller_env=(env -u SOURCE_DATE_EPOCH)
+caller_unset=(-u SOURCE_DATE_EPOCH)
+caller_set=()
 for variable in TZ LC_ALL; do
-    if [ -n "${!variable+set}" ]; then caller_env+=("$variable=${!variable}"); else caller_env+=(-u "$variable"); fi
+    if [ -n "${!variable+set}" ]; then caller_set+=("$variable=${!variable}"); else caller_unset+=(-u "$variable"); fi
 done
+caller_env=(env "${caller_unset[@]}" "${caller_set[@]}")
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -S Timestamp)
 export SOURCE_DATE_EPOCH
 export TZ=UTC LC_ALL=C.UTF-8

@@ -38,19 +38,49 @@ second_release() {
         DEB_BUILD_OPTIONS=nocheck bash scripts/release.sh "$work/dist") >"$work/release.log" 2>&1 || { tail -n 30 "$work/release.log"; return 1; }
 }
 # What release.sh builds the package in, seen by a dpkg-buildpackage of
-# the test's own that records it and fails the release.
+# the test's own that records it and fails the release: the caller's
+# umask, and each of TZ, LC_ALL and LANG as the caller has it, set, empty
+# or unset.
 built_as_a_rebuilder_would() {
     mkdir -p "$work/bin" &&
         printf '%s\n' '#!/bin/sh' \
-            'echo "$(umask) TZ=${TZ-unset} LC_ALL=${LC_ALL-unset} SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH-unset}" >"$SEEN"' \
+            'echo "$(umask) TZ=${TZ-unset} LC_ALL=${LC_ALL-unset} LANG=${LANG-unset} SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH-unset}" >"$SEEN"' \
             'exit 1' >"$work/bin/dpkg-buildpackage" &&
         chmod +x "$work/bin/dpkg-buildpackage" || return 1
-    (umask 027 && cd "$second" && PATH=$work/bin:$PATH SEEN=$work/seen TZ=Asia/Kathmandu LC_ALL=fr_FR.UTF-8 \
-        bash scripts/release.sh "$work/refused") >/dev/null 2>&1 && return 1
-    local want="0027 TZ=Asia/Kathmandu LC_ALL=fr_FR.UTF-8 SOURCE_DATE_EPOCH=unset"
-    [ "$(cat "$work/seen" 2>/dev/null)" = "$want" ] || { echo "   saw: $(cat "$work/seen" 2>/dev/null); want: $want"; return 1; }
+    # The caller's settings but one, as a caller commonly has them.
+    local -A usual=([TZ]=Asia/Kathmandu [LC_ALL]=fr_FR.UTF-8 [LANG]=de_DE.UTF-8)
+    local variable state other want seen ok=0
+    for variable in TZ LC_ALL LANG; do
+        for state in set empty unset; do
+            want=$(umask 027 && umask)
+            for other in TZ LC_ALL LANG; do
+                if [ "$other" != "$variable" ] || [ "$state" = set ]; then
+                    want+=" $other=${usual[$other]}"
+                elif [ "$state" = empty ]; then
+                    want+=" $other="
+                else
+                    want+=" $other=unset"
+                fi
+            done
+            want+=" SOURCE_DATE_EPOCH=unset"
+            rm -f "$work/seen"
+            (
+                umask 027 && cd "$second" || exit 1
+                export PATH=$work/bin:$PATH SEEN=$work/seen
+                for other in TZ LC_ALL LANG; do export "$other=${usual[$other]}"; done
+                case $state in
+                empty) export "$variable=" ;;
+                unset) unset "$variable" ;;
+                esac
+                bash scripts/release.sh "$work/refused"
+            ) >/dev/null 2>&1 && { echo "   $variable $state: it released with the stand-in's failure"; ok=1; }
+            seen=$(cat "$work/seen" 2>/dev/null || echo "no package build")
+            [ "$seen" = "$want" ] || { echo "   $variable $state: saw $seen; want: $want"; ok=1; }
+        done
+    done
+    return $ok
 }
-check "release.sh builds the package in the caller's umask, time zone and language, with no SOURCE_DATE_EPOCH" \
+check "release.sh builds the package in the caller's umask, and TZ, LC_ALL and LANG each set, empty or unset as the caller has them, with no SOURCE_DATE_EPOCH" \
     built_as_a_rebuilder_would
 check "the second source makes a release" second_release
 same_files() {
