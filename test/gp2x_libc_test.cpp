@@ -198,7 +198,16 @@ TEST(Gp2xMemory, TheHeapHandsOutAlignedBlocksAndTakesThemBack)
     EXPECT_EQ(a, joined) << "the freed neighbours were not joined";
     EXPECT_EQ(grown, arena_used) << "the heap grew though free blocks fit";
     EXPECT_EQ(3, c[0]) << "a block after them was overwritten";
+
+    // A large free block serves several small ones.
     gp2x_free(joined);
+    char *first = (char *)gp2x_malloc(30);
+    char *second = (char *)gp2x_malloc(30);
+    EXPECT_EQ(a, first);
+    EXPECT_TRUE(second > first && second < c) << "not split: the second block is past the freed ones";
+    EXPECT_EQ(grown, arena_used) << "the heap grew though a free block had room";
+    gp2x_free(first);
+    gp2x_free(second);
     gp2x_free(c);
     gp2x_free(NULL);
 }
@@ -207,7 +216,7 @@ TEST(Gp2xMemory, RefusesWhatCannotBeHad)
 {
     EXPECT_TRUE(gp2x_malloc((size_t)-1) == NULL);
     EXPECT_TRUE(gp2x_malloc(sizeof arena) == NULL) << "more than the system has";
-    EXPECT_TRUE(gp2x_calloc((size_t)-1 / 2, 4) == NULL) << "a count times a size that wraps";
+    EXPECT_TRUE(gp2x_calloc((size_t)-1 / 4 + 2, 4) == NULL) << "a count times a size that wraps to 4";
     unsigned char *z = (unsigned char *)gp2x_malloc(64);
     memset(z, 0xab, 64);
     gp2x_free(z);

@@ -519,7 +519,9 @@ TEST(LayerSystem, CallsReachThePlatformAsSDL12AnswersThem)
     EXPECT_EQ(1, SDL_ShowCursor(0));
     EXPECT_EQ(0, SDL_ShowCursor(-1));
     EXPECT_EQ(0, SDL_ShowCursor(1));
-    EXPECT_EQ(std::vector<int>({ 0, 1 }), cursor) << "a toggle of -1 only asks";
+    EXPECT_EQ(1, SDL_ShowCursor(5)) << "any toggle above 0 shows it";
+    EXPECT_EQ(1, SDL_ShowCursor(-1));
+    EXPECT_EQ(std::vector<int>({ 0, 1, 1 }), cursor) << "a toggle of -1 only asks";
     SDL_Quit();
     EXPECT_EQ(was_stopped + 1, stopped);
 }
