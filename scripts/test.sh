@@ -199,8 +199,8 @@ builds() {
     version=$(sh scripts/version.sh)
     step "Release: scripts/release.sh makes the source tarball, the package from it, the page's zip and the sums, from a copy of this source" \
         release_from_a_copy
-    step "Release: made again from a second source under umask 077, another time zone and language, its package by a plain dpkg-buildpackage in the tarball alone with the tests left out, every file is the same" \
-        bash test/reproducible.sh build-release/dist
+    step "Release: made again from a second copy of the first's source under umask 077, another time zone and language, while a file in the clone changes, its package by a plain dpkg-buildpackage in the tarball alone with the tests left out, every file is the same" \
+        bash test/reproducible.sh build-release/dist build-release/source
     step "Release: a clone with changes, and change logs of another version, are refused with nothing written" \
         bash test/release_refusals.sh
     step "Release: every file with its sum; the source tarball, unpacked alone, builds" \

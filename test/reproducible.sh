@@ -10,29 +10,30 @@
 # leaving the tests out changes nothing in a package; the first release's
 # build ran them.
 #
-# The second copy is a clone where this is a clone with nothing left to
-# commit; else (an unpacked tarball has no git, a clone may have changes
-# the release in DIST was made with) a copy of the source's files.
-# Usage: reproducible.sh DIST
+# The second copy is made from SOURCE, the copy of the source the release
+# in DIST was made from, not from this one's files as they are now: a
+# clone's files may change between the two releases (a contributor's log
+# of this very run, written into the clone), and a release is of one
+# moment's files.  A file that changes in this source meanwhile is planted
+# here, to show that nothing of it reaches the second release.
+# Usage: reproducible.sh DIST SOURCE
 set -u
 dist=$(realpath "$1")
+source=$(realpath "$2")
 cd "$(dirname "$0")/.."
 . test/checks.sh
 version=$(sh scripts/version.sh)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+probe=$PWD/reproducible-probe-$$.log
+trap 'rm -rf "$work" "$probe"' EXIT
 second=$work/second
 
-if [ -e .git ] && [ -z "$(git status --porcelain)" ]; then
-    echo "   the second source: a clone of this one, made under umask 077"
-    (umask 077 && git clone -q "$PWD" "$second")
-else
-    echo "   the second source: a copy of this one's files, made under umask 077 and dated now (this is not a clone with nothing to commit)"
-    mkdir "$second"
-    # Dated now, as a clone's files are: no time of a file may reach the release.
-    (umask 077 && bash scripts/source-files.sh | tar --null -T - -cf - |
-        tar -x --no-same-permissions --touch -C "$second")
-fi
+date +%s%N >"$probe"
+echo "   the second source: a copy of the first release's, made under umask 077 and dated now"
+mkdir "$second"
+# Dated now, as a clone's files are: no time of a file may reach the release.
+(umask 077 && cd "$source" && bash scripts/source-files.sh | tar --null -T - -cf - |
+    tar -x --no-same-permissions --touch -C "$second")
 second_release() {
     (umask 077 && cd "$second" && TZ=Pacific/Chatham LANG=de_DE.UTF-8 LC_ALL= LANGUAGE=de \
         DEB_BUILD_OPTIONS=nocheck bash scripts/release.sh "$work/dist") >"$work/release.log" 2>&1 || { tail -n 30 "$work/release.log"; return 1; }
