@@ -729,9 +729,16 @@ def play_a_whole_game(site, engine, controls, phone=None):
         frames = len(trail(field, page.game))
         score = page.score_after_start()
         check("%s: Start shows the score, the frames played (%d)" % (where, frames), score == frames, str(score))
-        page.hold_until("return", lambda: "over" in page.message())
+        # Start held on after it ended the game: the wait that begins with
+        # it held must not take it for a new press.
+        page.down("return")
+        wait_until(lambda: "over" in page.message())
         check("%s: Start on the score screen ends the game, and the page offers another" % where,
               "play again" in page.message(), page.message())
+        time.sleep(0.5)
+        check("%s: ... and the press that ended it, held on, starts nothing" % where,
+              "play again" in page.message(), page.message())
+        page.up("return")
         length = len(str(score))
         check("%s: ... below the field: the score's digits stay in sight" % where,
               read_score(page.field()) == score
