@@ -136,9 +136,10 @@ void layer_pad_button(int button, int down)
     push(&event);
 }
 
+// Read at every poll, and nearly always as it was: that costs one compare.
 void layer_pad_buttons(Uint32 held)
 {
-    for (int button = 0; button < PAD_MAX_BUTTONS; button++) {
+    for (int button = 0; held != pad.held; button++) {
         layer_pad_button(button, held >> button & 1);
     }
 }
