@@ -339,6 +339,44 @@ TEST(LayerBmp, RefusesHostileFilesByItself)
     }
 }
 
+// The loader's limits, each at the edge: what lies on it is read, what lies
+// one past it is refused.
+TEST(LayerBmp, TakesWhatLiesOnItsLimitsAndRefusesOnePast)
+{
+    // A 108-byte header that ends where the file ends, or one byte past
+    // it; the one pixel lies inside the header's bytes, so that nothing
+    // but the header's own end decides.
+    bmp_layout one_pixel;
+    one_pixel.width = 1;
+    one_pixel.height = 1;
+    std::vector<uint8_t> file = make_bmp(one_pixel);
+    file.resize(14 + 108);
+    put32(file, 14, 108);
+    SDL_Surface *s = load(file);
+    EXPECT_TRUE(s != NULL) << "a header that ends with the file is refused";
+    SDL_FreeSurface(s);
+    file.pop_back();
+    EXPECT_TRUE(load(file) == NULL) << "a header one byte past the file's end is read";
+
+    bmp_layout tall;
+    tall.width = 1;
+    tall.height = 4096;
+    s = load(make_bmp(tall));
+    ASSERT_TRUE(s != NULL) << "4096 rows are refused";
+    EXPECT_EQ(4096, s->h);
+    SDL_FreeSurface(s);
+
+    // The largest file a picture of 4096 x 4096 can be, and a byte more.
+    const size_t largest = 14 + 124 + 256 * 4 + (size_t)4096 * 4096 * 4;
+    std::vector<uint8_t> big = make_bmp(bmp_layout());
+    big.resize(largest);
+    s = load(big);
+    EXPECT_TRUE(s != NULL) << "a file of the largest size is refused";
+    SDL_FreeSurface(s);
+    big.push_back(0);
+    EXPECT_TRUE(load(big) == NULL) << "a file a byte over the largest size is read";
+}
+
 // ---- Streams.
 
 TEST(LayerStreams, MemoryIsReadWithinItsBoundsOnly)
@@ -388,6 +426,28 @@ TEST(LayerEvents, TheQueueHolds128AndAKeyIsHeldFromItsKeyDown)
     }
     EXPECT_EQ(128, count);
     EXPECT_GT(pumps, before) << "every poll lets the platform put its input in first";
+}
+
+// Keys are numbered below 2048: one beyond is queued, and held nowhere.
+TEST(LayerEvents, AKeyPastTheLastIsQueuedButNotHeld)
+{
+    int count = 0;
+    Uint8 *keys = SDL_GetKeyState(&count);
+    ASSERT_EQ(2048, count);
+    std::vector<Uint8> before(keys, keys + count);
+    layer_key(1, (SDLKey)2047);
+    EXPECT_EQ(1, keys[2047]);
+    layer_key(1, (SDLKey)2048);
+    layer_key_up_in_turn((SDLKey)2048);
+    before[2047] = 1;
+    EXPECT_EQ(before, std::vector<Uint8>(keys, keys + count)) << "a key past the last changed the key state";
+    SDL_Event e;
+    int queued = 0;
+    while (SDL_PollEvent(&e)) {
+        queued += e.key.keysym.sym == 2048;
+    }
+    EXPECT_EQ(2, queued);
+    layer_key(0, (SDLKey)2047);
 }
 
 // A key let go of while the game is held: its key-down, still queued, finds
