@@ -50,6 +50,7 @@
     CALL(FillRect) CALL(ShowCursor) CALL(NumJoysticks) CALL(IsGameController)      \
     CALL(GameControllerOpen) CALL(GameControllerClose)                             \
     CALL(GameControllerGetJoystick) CALL(JoystickInstanceID) CALL(SetHint)       \
+    CALL(SetHintWithPriority)                                                     \
     CALL(GetCurrentVideoDriver) CALL(GetWindowWMInfo) CALL(GetWindowSize)         \
     CALL(CreateRGBSurfaceWithFormatFrom) CALL(FreeSurface)
 
@@ -118,7 +119,9 @@ int window_start(int pads)
     const char *named = getenv("SDL_VIDEODRIVER");
     int chosen = named == NULL || *named == '\0';
     if (chosen) {
-        sdl.SetHint(SDL_HINT_VIDEODRIVER, SHOWING_DRIVERS);
+        // Over an empty SDL_VIDEODRIVER too, which names no driver but
+        // which SDL 2 would take over a hint of ordinary priority.
+        sdl.SetHintWithPriority(SDL_HINT_VIDEODRIVER, SHOWING_DRIVERS, SDL_HINT_OVERRIDE);
     }
     if (sdl.Init(SDL_INIT_VIDEO | (pads ? SDL_INIT_GAMECONTROLLER : 0)) < 0) {
         if (chosen) {

@@ -5,6 +5,7 @@
 // none may crash.
 #include <SDL.h>
 #include <stdio.h>
+#include <time.h>
 
 #include <functional>
 #include <string>
@@ -14,6 +15,16 @@ namespace {
 std::string number(long n)
 {
     return std::to_string(n);
+}
+
+// How long `what` takes, on the machine's own clock: SDL's may not run yet.
+double seconds_of(const std::function<void()> &what)
+{
+    struct timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    what();
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    return (double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
 }
 
 std::string null_or_not(const void *p)
@@ -32,10 +43,9 @@ struct call {
 const call CALLS[] = {
     // Before SDL_Init.
     { "SDL_GetTicks before SDL_Init", [] { SDL_GetTicks(); return std::string("answers"); } },
-    { "SDL_Delay(2) before SDL_Init", [] {
-          Uint32 before = SDL_GetTicks();
-          SDL_Delay(2);
-          return std::string(SDL_GetTicks() - before < 1000 ? "returns" : "waits too long");
+    { "SDL_Delay(20) before SDL_Init", [] {
+          double took = seconds_of([] { SDL_Delay(20); });
+          return std::string(took < 0.020 ? "returns early" : took < 1 ? "waits its 20 ms" : "waits too long");
       } },
     { "SDL_ShowCursor(-1) before SDL_Init", [] { return number(SDL_ShowCursor(-1)); } },
     { "SDL_ShowCursor(0) before SDL_Init", [] { return number(SDL_ShowCursor(0)); } },

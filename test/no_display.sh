@@ -19,8 +19,11 @@ hide_devices=()
 if [ -d /dev/dri ] && [ "$(id -u)" -eq 0 ]; then
     hide_devices=(unshare --mount sh -c 'mount -t tmpfs none /dev/dri && exec "$@"' hide)
 fi
+# An empty SDL_VIDEODRIVER names no driver either ($driver: unset or "").
 start_without_display() {
-    (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
+    local name=(-u SDL_VIDEODRIVER)
+    [ "${driver-unset}" = unset ] || name=(SDL_VIDEODRIVER=)
+    (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY "${name[@]}" XDG_RUNTIME_DIR="$work/runtime" \
         LD_LIBRARY_PATH="$own" SDL_AUDIODRIVER=dummy "${hide_devices[@]}" "$game" 2>"$work/stderr") &
     pid=$!
 }
@@ -43,6 +46,7 @@ check "with no display, the game says so in one line and ends with status 1" say
 # A busy machine may slow one start; the quickest of three tells.
 check "... within a second (the quickest of three starts: ${fastest:-?} ms)" \
     bash -c "[ -n '$fastest' ] && [ '$fastest' -lt 1000 ]"
+driver="" check "... and so does it with SDL_VIDEODRIVER set empty, which names no driver" says_it_and_ends
 
 (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     LD_LIBRARY_PATH="$own" "$game" 2>"$work/stderr") &
