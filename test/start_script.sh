@@ -62,7 +62,7 @@ start_with() {
     out=$work/stdout.$starts err=$work/stderr.$starts
     : >"$out"
     : >"$err"
-    (cd "$work/elsewhere" && exec "${as_player[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME \
+    (cd "$work/elsewhere" && exec "${as_player[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME -u LD_LIBRARY_PATH \
         HOME="$work/elsewhere" XDG_RUNTIME_DIR="$work/runtime" SNARVEL_DEVICES="$work/no-devices" SDL_AUDIODRIVER=dummy \
         "$@" "$start" >>"$out" 2>>"$err") &
     pid=$!
@@ -104,9 +104,20 @@ else
     check "the game runs on the system's SDL 1.2" bash -c "! grep -q '$own_sdl' /proc/$pid/maps"
 fi
 check "a driver the user names is kept" environ_has SDL_VIDEODRIVER=dummy
+if [ $sdl2 = yes ]; then
+    check "... the library path its own SDL's folder alone, where none was set" environ_has "LD_LIBRARY_PATH=$own_sdl"
+fi
 check "... the game plays in the folder of its digit sheet" plays_beside_its_sheet
 check "... and finds it there, with nothing to say" [ ! -s "$err" ]
 check "... and hands over on SIGTERM with status 0" quits_with_status_0
+
+if [ $sdl2 = yes ]; then
+    start_with SDL_VIDEODRIVER=dummy LD_LIBRARY_PATH="$work/libraries"
+    sleep 1
+    check "a library path of the player's own comes after its own SDL's folder" \
+        environ_has "LD_LIBRARY_PATH=$own_sdl:$work/libraries"
+    check "... and hands over on SIGTERM with status 0" quits_with_status_0
+fi
 
 # A player's own sheet, where the player keeps the game's files: the game
 # starts beside it.
