@@ -109,8 +109,10 @@ page() {
 
 # The release, made as from an unpacked tarball: from a copy of this
 # source's files, changes not yet committed included, with no git.
+# A release folder that holds a stale file: the release takes its place whole.
 release_from_a_copy() {
-    rm -rf build-release && mkdir -p build-release/source &&
+    rm -rf build-release && mkdir -p build-release/source build-release/dist &&
+        echo "an older release's" >build-release/dist/snarvel-0.0.0.zip &&
         bash scripts/source-files.sh | tar --null -T - -cf - | tar -x -C build-release/source &&
         SNARVEL_RELEASE_LOGS=$PWD/build-release/logs bash build-release/source/scripts/release.sh build-release/dist
 }
@@ -203,7 +205,7 @@ builds() {
         bash test/reproducible.sh build-release/dist build-release/source
     step "Release: a clone with changes, and change logs of another version, are refused with nothing written" \
         bash test/release_refusals.sh
-    step "Release: every file with its sum; the source tarball, unpacked alone, builds" \
+    step "Release: every file with its sum and no other; the source tarball owned by number, and unpacked alone, builds and leaves out builds" \
         bash test/release_check.sh build-release/dist
     step "Release: the Debian package checked, installed, played, removed; its autopkgtest; cmake --install" \
         bash test/package_check.sh build-release/dist build-release/logs

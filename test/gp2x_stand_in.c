@@ -3,7 +3,8 @@
  * ARMv4T.  NEWER: one ARMv5 instruction (clz), in code tagged for whatever
  * the compiler was told.  THUMB: a function in Thumb code.  LITERAL: a
  * word of data in the code that reads as an ARMv5TE ldrd, as a literal
- * pool's may.  KERNEL_MAJOR, _MINOR, _PATCH: an ABI note, as a C
+ * pool's may.  INTERPRETER: a program interpreter asked for, as a
+ * dynamic program's, with no library named.  KERNEL_MAJOR, _MINOR, _PATCH: an ABI note, as a C
  * library's, asking for that Linux.  WHERE: a string, as a source file's
  * path left in a program. */
 #ifdef KERNEL_MAJOR
@@ -24,6 +25,9 @@ __attribute__((target("thumb"), used)) int thumb(int x)
 {
     return x + 1;
 }
+#endif
+#ifdef INTERPRETER
+__attribute__((section(".interp"), used)) static const char interpreter[] = "/lib/ld-linux.so.2";
 #endif
 #ifdef LITERAL
 __asm__(".text\n.word 0xe1c000d0\n");

@@ -31,6 +31,17 @@ check "the GP2X's zip holds the SD-card folder: the game, its sheet, its icon an
 check "the tarball holds one top folder, snarvel-$version, and no .git" bash -c "
     [ \"\$(tar -tzf '$tarball' | cut -d/ -f1 | sort -u)\" = snarvel-$version ] &&
     ! tar -tzf '$tarball' | grep -q '/\.git/'"
+# Root's by number alone: no name of the machine that made it.
+owned_by_number_alone() {
+    /usr/bin/python3 - "$tarball" <<'PY'
+import sys, tarfile
+with tarfile.open(sys.argv[1]) as t:
+    wrong = [m.name for m in t.getmembers() if (m.uid, m.gid, m.uname, m.gname) != (0, 0, "", "")]
+print("\n".join("   owned otherwise: " + n for n in wrong[:3]))
+sys.exit(1 if wrong else 0)
+PY
+}
+check "... its files root's by number, with no owner's name" owned_by_number_alone
 builds_alone() {
     tar -xzf "$tarball" -C "$work" &&
         cmake -S "$work/snarvel-$version" -B "$work/build" >"$work/build.log" 2>&1 &&
@@ -39,6 +50,14 @@ builds_alone() {
         { tail -n 30 "$work/build.log"; return 1; }
 }
 check "... and unpacked alone, it builds the game as the README says" builds_alone
+# The builds and a release made in an unpacked tarball are no part of its source.
+leaves_out_builds_without_git() {
+    local top=$work/snarvel-$version
+    mkdir -p "$top/dist" "$top/build-gp2x" &&
+        touch "$top/dist/SHA256SUMS" "$top/build-gp2x/snarvel.gpe" &&
+        ! (cd "$top" && bash scripts/source-files.sh | tr '\0' '\n') | grep -E '^(build|dist)(/|-)'
+}
+check "... where its source's files are all but its builds and releases" leaves_out_builds_without_git
 web_zip_carries_the_licences() {
     local zip=$dist/snarvel-$version-web.zip top=snarvel-$version-web
     /usr/bin/python3 -m zipfile -e "$zip" "$work/web" &&

@@ -88,6 +88,16 @@ check "the new ARM ABI fails it" fails_on eabi "$abi"
 link=()
 folder dynamic
 check "a dynamic link fails it" fails_on dynamic "$static"
+flags=("${gp2x_flags[@]/-fno-pie/-fpie}")
+link=(-nostdlib -static-pie)
+folder pie -DFREESTANDING
+check "a position-independent program fails it" fails_on pie \
+    "snarvel.gpe is a 32-bit ARM executable, not position-independent"
+flags=("${gp2x_flags[@]}")
+link=(-nostdlib -static -no-pie)
+folder interpreter -DFREESTANDING -DINTERPRETER
+check "a program that asks for an interpreter and names no library fails it" fails_on interpreter "$static"
+flags=(-mcpu=arm920t -marm)
 link=(-Wl,-rpath,"$PWD/build-arm/sysroot/usr/lib/arm-linux-gnueabi")
 folder rpath
 check "an RPATH fails it" fails_on rpath "... with no RPATH or RUNPATH" "... and no folder of a build machine in it"
