@@ -72,7 +72,7 @@ def first_game(seed):
 class Handheld:
     """One run of a program under qemu's ARMv4T core, with its devices."""
 
-    def __init__(self, work, name, folder, program, framebuffer=True, memory=True):
+    def __init__(self, work, name, folder, program, framebuffer=True, memory=True, qemu=()):
         self.dir = os.path.join(work, name)
         os.makedirs(self.dir)
         self.fb = os.path.join(self.dir, "fb0")
@@ -102,7 +102,7 @@ class Handheld:
         script = " && ".join(["mount -t tmpfs -o mode=755 none /dev"] + devices + [
             'mount -t overlay overlay -o lowerdir="%s/usr":/usr /usr' % self.dir,
             'cd "%s"' % folder,
-            'exec qemu-arm -cpu ti925t ./%s' % program])
+            'exec qemu-arm -cpu ti925t %s ./%s' % (" ".join(qemu), program)])
         self.started = time.time()
         with open(self.stderr, "wb") as err:
             self.proc = subprocess.Popen(["unshare", "-m", "sh", "-c", script], stdin=subprocess.DEVNULL,
@@ -136,6 +136,17 @@ class Handheld:
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait()
+
+
+def sleeps_between_frames(run, seconds=1.0):
+    """The share of `seconds` the run took on a processor."""
+    def cpu():
+        with open("/proc/%d/stat" % run.proc.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    start, used = time.time(), cpu()
+    time.sleep(seconds)
+    return (cpu() - used) / (time.time() - start)
 
 
 def wait_for(condition, seconds):
@@ -304,6 +315,13 @@ def play(game, reference, before, folder, score_picture):
     sideways = direction in (0, 1)
     game.press("down" if sideways else "right")
     checks.check("a press of the stick turns the head", new_pixels_line_up(game, "y" if sideways else "x"))
+
+    # Between frames it sleeps: the emulator running it takes a small share
+    # of a processor, where a wait that spins would take all it is given.
+    # (Measured after the turn, which leaves the head a whole lap.)
+    share = sleeps_between_frames(game)
+    print("   processor time while playing: %.1f%% of the time" % (100 * share))
+    checks.check("it sleeps between frames: under a quarter of a processor while playing", share < 0.25)
 
     # The pause: nothing moves until Select again.
     game.press("select")
