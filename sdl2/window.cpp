@@ -14,15 +14,12 @@
 // controllers, which know nearly every pad by its mapping.
 //
 // Where there is no X, on Wayland, SDL 2 keeps the window's picture in a
-// texture and draws all of it for every update, at the screen's size.
-// There the picture is instead a buffer of this file's own in shared
-// memory, attached to SDL 2's own surface of the window, and an update
-// commits just its rectangle: SDL 2 still makes the window and reads input.
+// texture and draws all of it for every update, at the screen's size;
+// there the picture is a buffer of the library's own (wayland.cpp).
 //
 // SDL 2 is loaded with dlopen: this library stands in for SDL 1.2, whose
 // functions have the same names as SDL 2's, so SDL 2 cannot be linked.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -31,34 +28,12 @@
 #include <string.h>
 #include <time.h>
 
-#ifdef SNARVEL_WAYLAND
-#include <poll.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#include <wayland-client.h>
-#endif
-
 #include "clip.h"
+#include "sdl2_calls.h"
+#include "wayland.h"
 #include "window.h"
 
-// The SDL 2 functions used here, reached through `sdl`: sdl.Init and so on.
-#define SDL2_CALLS(CALL)                                                            \
-    CALL(Init) CALL(Quit) CALL(GetError) CALL(GetTicks) CALL(Delay) CALL(PollEvent) \
-    CALL(GetDesktopDisplayMode) CALL(CreateWindow) CALL(DestroyWindow)            \
-    CALL(SetWindowTitle) CALL(ShowWindow) CALL(GetWindowSurface)                   \
-    CALL(UpdateWindowSurface) CALL(UpdateWindowSurfaceRects) CALL(MapRGB)          \
-    CALL(FillRect) CALL(ShowCursor) CALL(NumJoysticks) CALL(IsGameController)      \
-    CALL(GameControllerOpen) CALL(GameControllerClose)                             \
-    CALL(GameControllerGetJoystick) CALL(JoystickInstanceID) CALL(SetHint)       \
-    CALL(SetHintWithPriority)                                                     \
-    CALL(GetCurrentVideoDriver) CALL(GetWindowWMInfo) CALL(GetWindowSize)         \
-    CALL(CreateRGBSurfaceWithFormatFrom) CALL(FreeSurface)
-
-static struct {
-#define POINTER(name) decltype(&SDL_##name) name;
-    SDL2_CALLS(POINTER)
-#undef POINTER
-} sdl;
+struct sdl2_calls sdl;
 
 static void *library;
 static char error[256];
@@ -86,8 +61,6 @@ static int scale, left, top;
 
 static SDL_GameController *pad;
 static SDL_JoystickID pad_id = -1;
-
-static void wayland_stop(void);
 
 static int fail(const char *what)
 {
@@ -268,176 +241,16 @@ static SDL_Rect draw(int x, int y, int w, int h)
     return drawn;
 }
 
-#ifdef SNARVEL_WAYLAND
-// ---- The window's picture on Wayland: a buffer of this file's own.
-
-static struct {
-    int tried;                  // for this window: whether it is on Wayland
-    struct wl_display *display;
-    struct wl_surface *surface; // SDL 2's, of the window
-    struct wl_event_queue *queue;
-    struct wl_shm *shm;
-    struct wl_buffer *buffer;
-    void *memory;
-    size_t size;
-    SDL_Surface *picture;       // the buffer, as SDL 2 draws into it
-} wl;
-
-static void found(void *, struct wl_registry *registry, uint32_t name, const char *interface, uint32_t)
-{
-    if (strcmp(interface, wl_shm_interface.name) == 0) {
-        wl.shm = (struct wl_shm *)wl_registry_bind(registry, name, &wl_shm_interface, 1);
-    }
-}
-
-static void lost(void *, struct wl_registry *, uint32_t)
-{
-}
-
-static const struct wl_registry_listener registry_listener = { found, lost };
-
-static void wayland_free_picture(void)
-{
-    if (wl.picture != NULL) {
-        sdl.FreeSurface(wl.picture);
-        wl.picture = NULL;
-    }
-    if (wl.buffer != NULL) {
-        wl_buffer_destroy(wl.buffer);
-        wl.buffer = NULL;
-    }
-    if (wl.memory != NULL) {
-        munmap(wl.memory, wl.size);
-        wl.memory = NULL;
-    }
-}
-
-// Whether the window is on Wayland, with shared memory for its buffer.
-// Objects of this file's own live on a queue of its own, which SDL 2's
-// dispatching of its own never touches.
-static int wayland(void)
-{
-    if (wl.tried) {
-        return wl.shm != NULL;
-    }
-    wl.tried = 1;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!sdl.GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
-        return 0;
-    }
-    wl.display = info.info.wl.display;
-    wl.surface = info.info.wl.surface;
-    wl.queue = wl_display_create_queue(wl.display);
-    struct wl_display *ours = (struct wl_display *)wl_proxy_create_wrapper(wl.display);
-    wl_proxy_set_queue((struct wl_proxy *)ours, wl.queue);
-    struct wl_registry *registry = wl_display_get_registry(ours);
-    wl_proxy_wrapper_destroy(ours);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip_queue(wl.display, wl.queue);
-    wl_registry_destroy(registry);
-    return wl.shm != NULL;
-}
-
-// The buffer, at the window's size now; NULL without memory for it.
-static SDL_Surface *wayland_picture(void)
-{
-    int w, h;
-    sdl.GetWindowSize(window, &w, &h);
-    if (wl.picture != NULL && wl.picture->w == w && wl.picture->h == h) {
-        return wl.picture;
-    }
-    wayland_free_picture();
-    int pitch = w * 4;
-    wl.size = (size_t)pitch * (size_t)h;
-    int fd = memfd_create("snarvel", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, (off_t)wl.size) != 0) {
-        if (fd >= 0) {
-            close(fd);
-        }
-        return NULL;
-    }
-    wl.memory = mmap(NULL, wl.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (wl.memory == MAP_FAILED) {
-        wl.memory = NULL;
-        close(fd);
-        return NULL;
-    }
-    struct wl_shm_pool *pool = wl_shm_create_pool(wl.shm, fd, (int32_t)wl.size);
-    wl.buffer = wl_shm_pool_create_buffer(pool, 0, w, h, pitch, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    // XRGB8888, little-endian, is what SDL 2 calls RGB888.
-    wl.picture = sdl.CreateRGBSurfaceWithFormatFrom(wl.memory, w, h, 32, pitch, SDL_PIXELFORMAT_RGB888);
-    return wl.picture;
-}
-
-// Sends what is waiting to the compositor, waiting while it is behind:
-// what does not fit in the connection's buffer would break the connection.
-static void wayland_flush(void)
-{
-    struct pollfd writable = { wl_display_get_fd(wl.display), POLLOUT, 0 };
-    while (wl_display_flush(wl.display) < 0 && errno == EAGAIN) {
-        poll(&writable, 1, -1);
-    }
-}
-
-// Commits the rectangle of the buffer to the window.  The compositor's
-// word that it has read a buffer is of no use here, and is let go of.
-static void wayland_send(const SDL_Rect *r)
-{
-    wl_surface_attach(wl.surface, wl.buffer, 0, 0);
-    if (wl_proxy_get_version((struct wl_proxy *)wl.surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-        wl_surface_damage_buffer(wl.surface, r->x, r->y, r->w, r->h);
-    } else {
-        wl_surface_damage(wl.surface, r->x, r->y, r->w, r->h);
-    }
-    wl_surface_commit(wl.surface);
-    wayland_flush();
-    wl_display_dispatch_queue_pending(wl.display, wl.queue);
-}
-
-static void wayland_stop(void)
-{
-    wayland_free_picture();
-    if (wl.shm != NULL) {
-        wl_shm_destroy(wl.shm);
-    }
-    if (wl.queue != NULL) {
-        wl_event_queue_destroy(wl.queue);
-    }
-    memset(&wl, 0, sizeof wl);
-}
-#else
-static int wayland(void)
-{
-    return 0;
-}
-
-static SDL_Surface *wayland_picture(void)
-{
-    return NULL;
-}
-
-static void wayland_send(const SDL_Rect *)
-{
-}
-
-static void wayland_stop(void)
-{
-}
-#endif
-
 // The window's picture: SDL 2's own on X11, else the Wayland buffer.
 static SDL_Surface *picture(void)
 {
-    return wayland() ? wayland_picture() : sdl.GetWindowSurface(window);
+    return wayland(window) ? wayland_picture(window) : sdl.GetWindowSurface(window);
 }
 
 // Sends a rectangle of the picture to the window; NULL, all of it.
 static void send(const SDL_Rect *r)
 {
-    if (wayland()) {
+    if (wayland(window)) {
         SDL_Rect all = { 0, 0, surface->w, surface->h };
         wayland_send(r != NULL ? r : &all);
     } else if (r != NULL) {
