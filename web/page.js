@@ -31,19 +31,19 @@
   // How often the page looks at the pads while it waits for the player.
   const PAD_LOOK_MS = 50;
   const ESCAPE = 27;
-  // What the game says it is doing (web/stage_browser.cpp, src/stage.h),
-  // in words: what is going on, and what to press.
-  const STAGE_WORDS = [
-    "",
-    "Paused. Space, Pause or a pad's Back goes on; Return, End or Start shows the score.",
-    "You hit your trail. Return, Space, End or a pad's Start shows the score.",
-    "Your score. Return, Space, End or a pad's Start leaves it.",
-  ];
+  // What the game says it is doing, by the name web/stage_browser.cpp gives
+  // each stage of src/stage.h, in words: what is going on, and what to press.
+  const STAGE_WORDS = {
+    playing: "",
+    paused: "Paused. Space, Pause or a pad's Back goes on; Return, End or Start shows the score.",
+    crashed: "You hit your trail. Return, Space, End or a pad's Start shows the score.",
+    score: "Your score. Return, Space, End or a pad's Start leaves it.",
+  };
 
   // "loading", "ready" (waiting to start), "playing", "away" (held while
   // the player looked away), "over", or "failed".
   let state = "loading";
-  let gameStage = 0;          // what the game last said it was doing
+  let gameStage = "playing";  // what the game last said it was doing
   let game = null;            // the game's Module; a new one for every game
   let startWhenReady = false;
   const keysDown = new Set(); // key codes passed on to the game as held
@@ -137,7 +137,7 @@
   function start() {
     startWhenReady = false;
     state = "playing";
-    gameStage = 0;
+    gameStage = "playing";
     tell("");
     // A focused button (Play again) would take Space or Return for itself.
     if (document.activeElement instanceof HTMLButtonElement) {
