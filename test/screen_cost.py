@@ -26,7 +26,18 @@ time, and each is counted:
   the marker's 5x5 box is sent but the window's first pictures.  (Weston
   sends X its whole output at each repaint, whatever a client changed:
   there is nothing of the kind to count on Wayland.)
+- on Wayland, what the game asks of the compositor, from the protocol as
+  libwayland logs it (WAYLAND_DEBUG=client): the window's buffer is the
+  screen's size in XRGB8888, four bytes a pixel a row, and each step
+  attaches it, damages its own pixel alone at the scale, and commits,
+  once; nothing larger than the marker's box is damaged but the window's
+  first pictures.
+
+A play frame on Wayland costs at most WAYLAND_MARGIN times one on X11 at
+320x240 (measured: 1.24): setting the buffer up again every frame would
+cost many times that, at any size.
 """
+import re
 import glob
 import os
 import shutil
@@ -45,6 +56,7 @@ SIZES = ("320x240", "3840x2160")
 # Weston's own panel takes the top of a screen as small as 320x240.
 WAYLAND_SIZES = ("1280x960", "3840x2160")
 CPU_MARGIN = 1.25
+WAYLAND_MARGIN = 2
 # The window's first picture, the X server's clearing of it as it is
 # mapped, and an uncovering or two that redraws it (measured: 5).
 MAX_WHOLE_PICTURES = 8
@@ -64,22 +76,23 @@ def scale_of(size):
     return max(1, min(w // FIELD_W, h // FIELD_H))
 
 
-def run(frame_count, env, work, callgrind=False):
+def run(frame_count, env, work, callgrind=False, log=None):
     """frame_count's play frames; under callgrind, the instructions of each
-    row, else only its exit status."""
+    row, else only its exit status.  `log` keeps what it wrote on stderr."""
     command = [frame_count, "play", str(COUNTED_FRAMES if callgrind else FRAMES)]
     out = os.path.join(work, "callgrind")
     if callgrind:
         command = ["valgrind", "--tool=callgrind", "--toggle-collect=measure_play", "--dump-after=measure_play",
                    "--callgrind-out-file=" + out] + command
     try:
-        result = subprocess.run(command, env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                text=True, timeout=CALLGRIND_SECONDS)
+        with open(log or os.devnull, "w") as kept:
+            result = subprocess.run(command, env=env, cwd=work, stdout=subprocess.DEVNULL,
+                                    stderr=kept if log else subprocess.PIPE, text=True, timeout=CALLGRIND_SECONDS)
     except subprocess.TimeoutExpired:
         print("   frame_count did not finish %d frames in %d s" % (COUNTED_FRAMES, CALLGRIND_SECONDS))
         return None
     if result.returncode != 0:
-        print("   frame_count failed: " + result.stderr.strip()[-500:])
+        print("   frame_count failed: " + (open(log).read() if log else result.stderr).strip()[-500:])
         return None
     if not callgrind:
         return []
@@ -98,9 +111,89 @@ def run(frame_count, env, work, callgrind=False):
 SETUPS = ("with no window manager", "with openbox", "on Wayland")
 
 
+class Protocol:
+    """What a client asked of a Wayland compositor, read from libwayland's
+    log of it: the buffers made from shared memory, and each surface's
+    attaches, damages and commits in their order."""
+    REQUEST = re.compile(r"-> (\w+)@(\d+)\.(\w+)\((.*)\)$")
+
+    def __init__(self, log):
+        self.buffers = {}       # wl_buffer id: (width, height, stride, format)
+        self.requests = []      # (surface id, request, arguments)
+        with open(log, errors="replace") as f:
+            for line in f:
+                m = self.REQUEST.search(line.strip())
+                if not m:
+                    continue
+                interface, _, request, arguments = m.groups()
+                args = [a.strip() for a in arguments.split(",")]
+                if interface == "wl_shm_pool" and request == "create_buffer":
+                    buffer = re.search(r"wl_buffer@(\d+)", args[0]).group(1)
+                    self.buffers[buffer] = tuple(int(a) for a in args[2:6])
+                elif interface == "wl_surface" and request in ("attach", "damage", "damage_buffer", "commit"):
+                    self.requests.append((m.group(2), request, args))
+
+    def window(self, size):
+        """The surface and buffer the field is shown through: the buffer as
+        large as the screen, and the surface it is attached to."""
+        w, h = (int(n) for n in size.split("x"))
+        for buffer, (bw, bh, _, _) in self.buffers.items():
+            if (bw, bh) == (w, h):
+                for surface, request, args in self.requests:
+                    if request == "attach" and args[0] == "wl_buffer@" + buffer:
+                        return surface, buffer
+        return None, None
+
+    def updates(self, surface, buffer):
+        """The game's updates of the surface, each from its attach of the
+        buffer to its commit; and what SDL 2 damaged of the surface itself
+        (it commits its own requests too, and some of them fall into the
+        game's next commit)."""
+        done, current, theirs = [], None, []
+        for s, request, args in self.requests:
+            if s != surface:
+                continue
+            if request == "attach" and args[0] == "wl_buffer@" + buffer:
+                current = []
+            if current is None:
+                if request.startswith("damage"):
+                    theirs.append(tuple(int(a) for a in args))
+                continue
+            current.append((request, args))
+            if request == "commit":
+                done.append(current)
+                current = None
+        return done, theirs
+
+
+def wayland_checks(protocol, size, scale):
+    surface, buffer = protocol.window(size)
+    w, h = (int(n) for n in size.split("x"))
+    if not check("on Wayland, %s: the field's buffer is the screen's size, attached to the window" % size,
+                 buffer is not None, "buffers: %s" % sorted(set(protocol.buffers.values()))[:5]):
+        return
+    _, _, stride, form = protocol.buffers[buffer]
+    check("on Wayland, %s: ... in XRGB8888, four bytes a pixel a row" % size, (stride, form) == (4 * w, 1),
+          "stride %d, format %d" % (stride, form))
+    updates, theirs = protocol.updates(surface, buffer)
+    shapes = set(tuple(r for r, _ in u) for u in updates)
+    damages = [tuple(int(a) for a in args) for u in updates for r, args in u if r.startswith("damage")]
+    steps = sum(1 for d in damages if d[2:] == (scale, scale))
+    larger = sum(1 for d in damages if d[2] * d[3] > 25 * scale * scale)
+    print("   on Wayland, %s: %d updates, %d of a %dx%d pixel, %d larger than the marker's box; "
+          "SDL 2 damaged the window itself %d times" % (size, len(updates), steps, scale, scale, larger, len(theirs)))
+    check("on Wayland, %s: every update attaches the buffer, damages one rectangle and commits, once" % size,
+          shapes <= {("attach", "damage_buffer", "commit"), ("attach", "damage", "commit")}, sorted(shapes)[:4])
+    check("on Wayland, %s: every step damages its own pixel, %dx%d at this scale" % (size, scale, scale),
+          steps >= FRAMES, "%d of %d steps" % (steps, FRAMES))
+    check("on Wayland, %s: and nothing larger than the marker's box but the window's whole picture, "
+          "at most %d times" % (size, MAX_WHOLE_PICTURES), larger <= MAX_WHOLE_PICTURES, str(larger))
+
+
 def measure(frame_count, own_sdl, size, setup):
-    """The damage rectangles of one run (on X11), and the median row's
-    instructions a frame of another."""
+    """The damage rectangles of one run (on X11) or what it asked of the
+    compositor (on Wayland), and the median row's instructions a frame of
+    another."""
     server, display = xvfb.start(size)
     wm = weston = None
     work = tempfile.mkdtemp()
@@ -116,7 +209,10 @@ def measure(frame_count, own_sdl, size, setup):
             weston, wayland = xvfb.start_weston(display, size, runtime)
             env.update(wayland)
             del env["DISPLAY"]
-            ran = run(frame_count, env, work)
+            log = os.path.join(work, "protocol")
+            ran = run(frame_count, dict(env, WAYLAND_DEBUG="client"), work, log=log)
+            rects = Protocol(log) if ran is not None else None
+            env.pop("WAYLAND_DEBUG", None)
         else:
             damage = xvfb.Damage(display)
             try:
@@ -140,6 +236,7 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     frame_count, own_sdl = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    x11_small = None
     for where in SETUPS:
         sizes = WAYLAND_SIZES if where == "on Wayland" else SIZES
         cost = {}
@@ -151,6 +248,7 @@ def main():
             print("   %s, %s: %s instructions a frame" % (
                 where, size, "%.0f" % cost[size] if cost[size] else "no count of"))
             if where == "on Wayland":
+                wayland_checks(rects, size, s)
                 continue
             steps = sum(1 for r in rects if r == (s, s))
             larger = [r for r in rects if r[0] * r[1] > 25 * s * s]
@@ -165,6 +263,12 @@ def main():
         check("%s: a play frame at %s costs at most %.2fx its cost at %s (%s)" % (
             where, sizes[1], CPU_MARGIN, sizes[0], "%.3fx" % (large / small) if small and large else "not counted"),
             small and large and large <= CPU_MARGIN * small)
+        if where == SETUPS[0]:
+            x11_small = small
+        elif where == "on Wayland":
+            check("on Wayland: a play frame costs at most %.2fx one on X11 at %s (%s)" % (
+                WAYLAND_MARGIN, SIZES[0], "%.3fx" % (small / x11_small) if small and x11_small else "not counted"),
+                small and x11_small and small <= WAYLAND_MARGIN * x11_small)
     print("%d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)
 
