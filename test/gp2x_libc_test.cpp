@@ -99,6 +99,9 @@ TEST(Gp2xDivision, ByZeroAnswersZeroAndTheOverflowWraps)
     EXPECT_EQ(0, gp2x_modsi3(INT_MIN, -1));
 }
 
+// The cuts below are what the test is for: the compiler need not warn of them.
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+
 // One format, written by the runtime and by the desktop's C library into
 // `size` bytes: the same text, cut in the same place, the same answer.
 #define EXPECT_FORMAT_CUT(size, ...)                                              \
