@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -106,13 +107,31 @@ const call CALLS[] = {
       } },
 };
 
+// A screen asked for before SDL_Init: SDL 1.2 starts its video itself.
+const call SCREEN_FIRST[] = {
+    { "SDL_SetVideoMode before SDL_Init", [] {
+          screen = SDL_SetVideoMode(320, 240, 32, SDL_ANYFORMAT);
+          return null_or_not(screen);
+      } },
+    { "SDL_GetVideoSurface then", [] { return std::string(SDL_GetVideoSurface() == screen ? "that screen" : "another"); } },
+    { "SDL_Init after it", [] { return number(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK)); } },
+    { "SDL_Quit", [] {
+          SDL_Quit();
+          return std::string("returns");
+      } },
+};
+
 }  // namespace
 
-int main(int, char **)
+// With "screen-first", the calls that ask for a screen before SDL_Init.
+int main(int argc, char **argv)
 {
     setvbuf(stdout, NULL, _IONBF, 0);
-    for (const call &c : CALLS) {
-        printf("%s: %s\n", c.what, c.answer().c_str());
+    bool screen_first = argc > 1 && std::string(argv[1]) == "screen-first";
+    const call *first = screen_first ? std::begin(SCREEN_FIRST) : std::begin(CALLS);
+    const call *last = screen_first ? std::end(SCREEN_FIRST) : std::end(CALLS);
+    for (const call *c = first; c != last; c++) {
+        printf("%s: %s\n", c->what, c->answer().c_str());
     }
     return 0;
 }

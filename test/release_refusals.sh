@@ -58,4 +58,16 @@ rm -rf "$repo/.git"
 sed -i "0,/^## $version /s//## 9.9.9 /" "$repo/CHANGELOG.md"
 check "... in a source with no git too" \
     refused "release: CMakeLists.txt says $version, but CHANGELOG.md's top entry is 9.9.9"
+# The files a copy of the source is made of (the test command releases such
+# a copy) are those there are: a file deleted but not yet committed is not
+# one of them, and every one named is there.
+fresh_repository
+rm "$repo/docs/web.png"
+lists_what_is_there() {
+    local listed
+    listed=$(cd "$repo" && bash scripts/source-files.sh | tr '\0' '\n')
+    ! grep -qx "docs/web.png" <<<"$listed" && [ -n "$listed" ] &&
+        (cd "$repo" && while IFS= read -r f; do [ -e "$f" ] || { echo "   listed, not there: $f"; exit 1; }; done <<<"$listed")
+}
+check "a copy of a clone with a file deleted but not committed leaves it out" lists_what_is_there
 checks_done

@@ -26,7 +26,8 @@ time, and each is counted:
   the marker's 5x5 box is sent but the window's first pictures.  (Weston
   sends X its whole output at each repaint, whatever a client changed:
   there is nothing of the kind to count on Wayland.)
-- on Wayland, what the game asks of the compositor, from the protocol as
+- on Wayland, with no driver named (the own SDL finds Wayland itself), what
+  the game asks of the compositor, from the protocol as
   libwayland logs it (WAYLAND_DEBUG=client): the window's buffer is the
   screen's size in XRGB8888, four bytes a pixel a row, and each step
   attaches it, damages its own pixel alone at the scale, and commits,
@@ -209,6 +210,8 @@ def measure(frame_count, own_sdl, size, setup):
             weston, wayland = xvfb.start_weston(display, size, runtime)
             env.update(wayland)
             del env["DISPLAY"]
+            # No driver named: with no X, the own SDL must find Wayland itself.
+            del env["SDL_VIDEODRIVER"]
             log = os.path.join(work, "protocol")
             ran = run(frame_count, dict(env, WAYLAND_DEBUG="client"), work, log=log)
             rects = Protocol(log) if ran is not None else None
