@@ -48,9 +48,10 @@ KEYS = {"up": (38, "ArrowUp", "ArrowUp", Keys.ARROW_UP), "down": (40, "ArrowDown
         "space": (32, " ", "Space", Keys.SPACE), "return": (13, "Enter", "Enter", Keys.ENTER),
         "escape": (27, "Escape", "Escape", Keys.ESCAPE), "tab": (9, "Tab", "Tab", Keys.TAB),
         "shift": (16, "Shift", "ShiftLeft", Keys.SHIFT), "alt": (18, "Alt", "AltLeft", Keys.ALT),
-        "control": (17, "Control", "ControlLeft", Keys.CONTROL), "s": (83, "s", "KeyS", "s")}
+        "control": (17, "Control", "ControlLeft", Keys.CONTROL), "meta": (91, "Meta", "MetaLeft", Keys.META),
+        "s": (83, "s", "KeyS", "s")}
 # The DevTools protocol's modifier bits, for a key pressed with them held.
-MODIFIER_BITS = {"alt": 1, "control": 2}
+MODIFIER_BITS = {"alt": 1, "control": 2, "meta": 4}
 
 # WebKit's display: one virtual X server for the run.
 _display = None
@@ -65,7 +66,7 @@ def x_display():
 
 
 class Chromium:
-    can = {"repeat", "touch", "freeze", "phone"}
+    can = {"repeat", "touch", "freeze", "phone", "meta"}
 
     def __init__(self, url, phone=None):
         self.profile = tempfile.TemporaryDirectory()

@@ -668,8 +668,9 @@ def waits_for_the_player(site, engine):
         check("%s: 6 s without a key, a lone Shift included: no step, the field black" % where,
               f is not None and f.count("b") == W * H, "%d white" % (f.count("w") if f else -1))
         check("%s: ... and the offer still there" % where, "to play" in page.message(), page.message())
-        page.begin()
-        check("%s: a key starts the game" % where, page.wait_for_play())
+        # Escape, the game's own key to leave, starts it like any other here.
+        page.hold("escape", 0.1)
+        check("%s: a key, Escape too, starts the game" % where, page.wait_for_play())
         check("%s: ... and the offer gives way" % where, wait_until(lambda: page.message() == "", 2), page.message())
         rate = page.pace()
         check("%s: ... which then plays at two steps per 30 ms (%s)" % (where, rate), steady_pace(rate))
@@ -787,6 +788,10 @@ def crash_and_wait(site, engine):
         check("%s: ... waiting, not showing the score" % where, page.field() == field)
         check("%s: ... the line below says the head crashed, and what shows the score" % where,
               page.message() == CRASHED_WORDS, page.message())
+        page.another_tab(1)
+        page.hold("s", 0.1)
+        check("%s: ... and says it again after another tab and a press" % where,
+              wait_until(lambda: page.message() == CRASHED_WORDS, 2) and page.field() == field, page.message())
         check("%s: Start then shows the score" % where, page.score_after_start() >= 0)
         check("%s: ... and the line says what leaves it" % where, page.message() == SCORE_WORDS, page.message())
         page.hold_until("escape", lambda: "over" in page.message())
@@ -817,6 +822,14 @@ def looking_away(site, engine):
         page.hold("escape", 0.1)
         check("%s: Escape leaves at once, as ever" % where, wait_until(lambda: "over" in page.message(), 3),
               page.message())
+        # At the offer of another game, Escape is a key like any other: it
+        # starts the game, and is not taken for the game's own Escape.
+        page.game = None
+        time.sleep(0.3)
+        page.hold("escape", 0.1)
+        check("%s: ... and at the offer of another game, Escape starts one that plays" % where,
+              page.wait_for_play() and wait_until(lambda: len(page.trail_now()) > 20, 5)
+              and "over" not in page.message(), page.message())
 
 
 def each_sign_of_looking_away(site, engine):
@@ -880,20 +893,33 @@ def keys_left_to_the_browser(site, engine):
     where = engine + ": the browser's keys"
     with playing(site, where, engine=engine, steps=20) as page:
         page.js("""window.testDefaults = {};
+                   window.testUps = {};
                    window.addEventListener('keydown', function (e) {
-                     window.testDefaults[(e.ctrlKey ? 'Ctrl+' : '') + (e.altKey ? 'Alt+' : '') + e.key] = e.defaultPrevented;
+                     window.testDefaults[(e.ctrlKey ? 'Ctrl+' : '') + (e.altKey ? 'Alt+' : '')
+                                         + (e.metaKey ? 'Meta+' : '') + e.key] = e.defaultPrevented;
+                   });
+                   window.addEventListener('keyup', function (e) {
+                     window.testUps[e.key] = e.defaultPrevented;
                    });""")
         length = len(page.trail_now())
-        for modifier in ("control", "alt"):
+        # Cmd (Meta) where the engine's driver gives a key with it held.
+        modifiers = ("control", "alt") + (("meta",) if "meta" in page.ex.can else ())
+        for modifier in modifiers:
             page.key(modifier, True)
             page.hold("down", 0.1)
             page.key(modifier, False)
         time.sleep(0.3)
         defaults = page.js("return window.testDefaults;")
-        check("%s: Ctrl and Alt with an arrow (Alt+Left is Back) are left to the browser" % where,
-              defaults.get("Ctrl+ArrowDown") is False and defaults.get("Alt+ArrowDown") is False, defaults)
+        check("%s: %s with an arrow (Alt+Left is Back) are left to the browser" % (
+              where, " and ".join({"control": "Ctrl", "alt": "Alt", "meta": "Cmd"}[m] for m in modifiers)),
+              all(defaults.get(prefix + "+ArrowDown") is False
+                  for prefix in ("Ctrl", "Alt", "Meta")[:len(modifiers)]), defaults)
         check("%s: ... and never reach the game: the head goes on straight" % where,
               len(page.trail_now()) > length and page.heading(RIGHT))
+        page.hold("down", 0.1)
+        check("%s: a game key's key-up is the page's too, as its key-down was" % where,
+              wait_until(lambda: page.js("return window.testUps['ArrowDown'];") is True, 2),
+              page.js("return window.testUps;"))
         # A focused link: Return, which the game takes, must not follow it.
         page.js("document.querySelector('#about a').focus();")
         score = page.score_after_start()
@@ -1058,10 +1084,18 @@ def a_key_while_loading(site, engine):
 
 
 def away_from_the_score(site, engine):
-    """Another tab in front while the score screen waits: the score stays,
-    and the game leaves only at a press after the player is back."""
-    where = engine + ": another tab in front of the score"
+    """Another tab in front while the game is paused, and while the score
+    screen waits: each stays, and the line says again what it said, at a
+    press after the player is back; the game leaves only at the press
+    after that.  In the next game, the line after a hold is play's."""
+    where = engine + ": another tab in front of the pause"
     with playing(site, where, engine=engine, steps=10) as page:
+        page.pause()
+        page.another_tab(1)
+        page.hold("s", 0.1)
+        check("%s: on coming back, the line says the game is paused, and what goes on" % where,
+              wait_until(lambda: page.message() == PAUSED_WORDS, 2), page.message())
+        where = engine + ": another tab in front of the score"
         score = page.score_after_start()
         page.another_tab(1)
         check("%s: the score is still there, and the page says how to go on" % where,
@@ -1070,8 +1104,20 @@ def away_from_the_score(site, engine):
         time.sleep(0.3)
         check("%s: the key that goes on is the page's: the score stays" % where,
               read_score(page.field()) == score and "over" not in page.message(), page.message())
+        check("%s: ... and the line says again what leaves it" % where, page.message() == SCORE_WORDS,
+              page.message())
         page.hold_until("return", lambda: "over" in page.message())
         check("%s: Return then leaves it" % where, "play again" in page.message(), page.message())
+        page.game = None
+        time.sleep(0.3)
+        page.begin()
+        length = 20
+        if check("%s: ... and the next game plays" % where,
+                 page.wait_for_play() and wait_until(lambda: len(page.trail_now()) > length, 5)):
+            page.another_tab(1)
+            page.hold("s", 0.1)
+            check("%s: ... where, after another tab, the line is play's: empty" % where,
+                  wait_until(lambda: page.message() == "", 2), page.message())
 
 
 def a_coloured_sheet(site, engine):
@@ -1139,6 +1185,12 @@ def the_page_itself(site, engine):
         k = wait_until(page.whole_scale, 3)
         check("%s: in a large window, the field is scaled by a whole number of the screen's pixels (%s)" % (engine, k),
               k is not None and k >= 2, k)
+        # The largest: a field one pixel of the screen larger a pixel would
+        # not fit in the window with the line below it.
+        room = page.js("return [innerWidth * devicePixelRatio, (innerHeight - "
+                       "document.getElementById('message').offsetHeight) * devicePixelRatio];")
+        check("%s: ... the largest whole number that fits (%s in %dx%d)" % (engine, k, room[0], room[1]),
+              k is not None and ((k + 1) * W > room[0] or (k + 1) * H > room[1]), room)
         check("%s: the page names its version" % engine,
               re.match(r"Snarvel \d+\.\d+\.\d+ ", page.js("return document.getElementById('about').textContent;")),
               page.js("return document.getElementById('about').textContent;"))
