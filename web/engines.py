@@ -9,11 +9,26 @@ its own: the scenarios in test_page.py never say which engine they run in.
   firefox   Firefox ESR, headless, over WebDriver BiDi: JSON over a
             websocket, spoken here with Debian's python3-websockets
 
-An engine's `can` says which of the optional powers it has:
-  "repeat"  keys with the browser's auto-repeat flag
-  "touch"   a touch screen's taps and slides
-  "freeze"  freezing and thawing the page, as a browser does a hidden one
-  "phone"   a phone's screen: its size, its pixel ratio and touch
+Every engine's executor has:
+  open(url, phone)     opens the page, on a phone's screen (w, h) if given
+  tidy()               makes the browser ready for another page: lets go
+                       of keys and fingers, closes other tabs, puts back
+                       its first size, loads a blank page
+  js(script, *args)    runs a script in the page and answers its value
+  key(name, down, repeat=False)
+                       a key of KEYS going down or up, with the keys still
+                       held as its modifiers
+  another_tab(), back_from(tab)
+                       another tab in front, and this one again
+  resize(w, h), navigate(url), screenshot(path), quit()
+and, where its `can` names the power:
+  "repeat"  key(..., repeat=True): keys with the browser's auto-repeat flag
+  "touch"   touch(kind, points): a touch screen's taps and slides
+  "freeze"  freeze(frozen): freezing and thawing the page, as a browser
+            does a hidden one
+  "phone"   open(url, phone): a phone's screen, its size, its pixel ratio
+            and touch
+  "meta"    key("meta", ...): keys with Cmd held
 """
 import asyncio
 import atexit
@@ -65,23 +80,11 @@ def x_display():
     return _display
 
 
-class Chromium:
-    can = {"repeat", "touch", "freeze", "phone", "meta"}
-
-    def __init__(self, url, phone=None):
-        self.profile = tempfile.TemporaryDirectory()
-        options = ChromeOptions()
-        for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                    "--disable-background-timer-throttling", "--window-size=1024,768",
-                    # A page opened from disk, as a player double-clicks it.
-                    "--allow-file-access-from-files"):
-            options.add_argument(arg)
-        options.add_argument("--user-data-dir=" + self.profile.name)
-        options.binary_location = "/usr/bin/chromium"
-        self.driver = webdriver.Chrome(service=ChromeService("/usr/bin/chromedriver"), options=options)
-        self.launched()
-        self.open(url, phone)
+class Selenium:
+    """What WebDriver classic, through Selenium, gives every engine driven
+    so: tabs, size, scripts, screenshots.  An engine's class starts its
+    driver and says how it opens a page, presses a key and tidies up."""
+    can = set()
 
     @staticmethod
     def launch_key(phone):
@@ -90,25 +93,6 @@ class Chromium:
     def launched(self):
         self.home = self.driver.current_window_handle
         self.size = self.driver.get_window_size()
-
-    def open(self, url, phone=None):
-        self.held = set()
-        self.phone = phone
-        self.resized = False
-        if phone:
-            w, h = phone
-            self.cdp("Emulation.setDeviceMetricsOverride", {"width": w, "height": h, "deviceScaleFactor": 3,
-                                                            "mobile": True})
-            self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        self.driver.get(url)
-
-    def tidy(self):
-        self.only_home()
-        self.cdp("Page.setWebLifecycleState", {"state": "active"})
-        if self.phone:
-            self.cdp("Emulation.clearDeviceMetricsOverride", {})
-            self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
-        self.blank()
 
     def only_home(self):
         for handle in self.driver.window_handles:
@@ -122,25 +106,8 @@ class Chromium:
             self.driver.set_window_size(self.size["width"], self.size["height"])
         self.driver.get("about:blank")
 
-    def cdp(self, command, args):
-        return self.driver.execute_cdp_cmd(command, args)
-
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
-
-    def key(self, name, down, repeat=False):
-        code, key, where, _ = KEYS[name]
-        modifiers = sum(bit for held, bit in MODIFIER_BITS.items() if held in self.held and held != name)
-        event = {"type": "rawKeyDown" if down else "keyUp", "windowsVirtualKeyCode": code, "key": key,
-                 "code": where, "autoRepeat": repeat, "modifiers": modifiers}
-        (self.held.add if down else self.held.discard)(name)
-        self.cdp("Input.dispatchKeyEvent", event)
-
-    def touch(self, kind, points):
-        self.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
-
-    def freeze(self, frozen):
-        self.cdp("Page.setWebLifecycleState", {"state": "frozen" if frozen else "active"})
 
     def another_tab(self):
         ours = self.driver.current_window_handle
@@ -163,13 +130,75 @@ class Chromium:
         self.driver.save_screenshot(path)
 
     def quit(self):
+        self.driver.quit()
+
+
+class Chromium(Selenium):
+    """Headless Chromium; keys, touches, a phone's screen and freezing go
+    through the DevTools protocol."""
+    can = {"repeat", "touch", "freeze", "phone", "meta"}
+
+    def __init__(self, url, phone=None):
+        self.profile = tempfile.TemporaryDirectory()
+        options = ChromeOptions()
+        for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                    "--disable-background-timer-throttling", "--window-size=1024,768",
+                    # A page opened from disk, as a player double-clicks it.
+                    "--allow-file-access-from-files"):
+            options.add_argument(arg)
+        options.add_argument("--user-data-dir=" + self.profile.name)
+        options.binary_location = "/usr/bin/chromium"
+        self.driver = webdriver.Chrome(service=ChromeService("/usr/bin/chromedriver"), options=options)
+        self.launched()
+        self.open(url, phone)
+
+    def open(self, url, phone=None):
+        self.held = set()
+        self.phone = phone
+        self.resized = False
+        if phone:
+            w, h = phone
+            self.cdp("Emulation.setDeviceMetricsOverride", {"width": w, "height": h, "deviceScaleFactor": 3,
+                                                            "mobile": True})
+            self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.driver.get(url)
+
+    def tidy(self):
+        self.only_home()
+        self.cdp("Page.setWebLifecycleState", {"state": "active"})
+        if self.phone:
+            self.cdp("Emulation.clearDeviceMetricsOverride", {})
+            self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.blank()
+
+    def cdp(self, command, args):
+        return self.driver.execute_cdp_cmd(command, args)
+
+    def key(self, name, down, repeat=False):
+        code, key, where, _ = KEYS[name]
+        modifiers = sum(bit for held, bit in MODIFIER_BITS.items() if held in self.held and held != name)
+        event = {"type": "rawKeyDown" if down else "keyUp", "windowsVirtualKeyCode": code, "key": key,
+                 "code": where, "autoRepeat": repeat, "modifiers": modifiers}
+        (self.held.add if down else self.held.discard)(name)
+        self.cdp("Input.dispatchKeyEvent", event)
+
+    def touch(self, kind, points):
+        self.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def freeze(self, frozen):
+        self.cdp("Page.setWebLifecycleState", {"state": "frozen" if frozen else "active"})
+
+    def quit(self):
         try:
             self.driver.quit()
         finally:
             self.profile.cleanup()
 
 
-class WebKit(Chromium):
+class WebKit(Selenium):
+    """WebKitGTK's MiniBrowser on a virtual X server; keys through
+    WebDriver's own actions, which never repeat."""
     can = set()
 
     def __init__(self, url, phone=None):
@@ -177,7 +206,6 @@ class WebKit(Chromium):
         options.binary_location = MINIBROWSER
         options.add_argument("--automation")
         os.environ["DISPLAY"] = x_display()
-        self.profile = tempfile.TemporaryDirectory()
         self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
         self.launched()
         self.open(url, phone)
