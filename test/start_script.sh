@@ -36,6 +36,8 @@ run_start --help
 check "--help gives the usage and the controls" bash -c "grep -q '^  arrow keys' '$work/stdout'"
 check "... on standard output, with status 0" bash -c "[ $answered -eq 0 ] && [ ! -s '$work/stderr' ]"
 check "... starting with the usage line" starts_with_usage stdout
+run_start -h
+check "-h gives the same, with status 0" bash -c "[ $answered -eq 0 ] && grep -q '^  arrow keys' '$work/stdout'"
 # A wrong option is named, in a line of its own before the usage.
 for args in "-x" "--fullscreen" "something" "--help --version"; do
     # shellcheck disable=SC2086
