@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fb.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -16,6 +18,32 @@
 #include <vector>
 
 #include "layer.h"
+
+// The framebuffer's answers, where a test gives them (ioctl is wrapped at
+// link time): a stand-in file answers nothing, as a regular file does.
+namespace {
+bool fb_answers;
+struct fb_var_screeninfo fb_var;
+struct fb_fix_screeninfo fb_fix;
+}
+
+extern "C" int __real_ioctl(int fd, unsigned long request, ...);
+extern "C" int __wrap_ioctl(int fd, unsigned long request, ...)
+{
+    va_list args;
+    va_start(args, request);
+    void *arg = va_arg(args, void *);
+    va_end(args);
+    if (fb_answers && request == FBIOGET_VSCREENINFO) {
+        memcpy(arg, &fb_var, sizeof fb_var);
+        return 0;
+    }
+    if (fb_answers && request == FBIOGET_FSCREENINFO) {
+        memcpy(arg, &fb_fix, sizeof fb_fix);
+        return 0;
+    }
+    return __real_ioctl(fd, request, arg);
+}
 
 namespace {
 
@@ -115,6 +143,60 @@ TEST_F(Gp2xPlatform, TheScreenIsTheFramebufferInRgb565)
     EXPECT_EQ(0xffff, shown(315, 235));
     EXPECT_EQ(0, shown(314, 239)) << "shown beyond the updated rectangle";
     EXPECT_EQ(0, shown(319, 234)) << "shown beyond the updated rectangle";
+}
+
+// A framebuffer that answers: its depth and size are held against the
+// game's, and the picture goes where its visible part starts, row by row
+// at its own line length.
+TEST_F(Gp2xPlatform, AFramebufferThatAnswersIsDrawnAsItSays)
+{
+    fb_answers = true;
+    memset(&fb_var, 0, sizeof fb_var);
+    memset(&fb_fix, 0, sizeof fb_fix);
+    fb_var.xres = 400;
+    fb_var.yres = 300;
+    fb_var.xoffset = 5;
+    fb_var.yoffset = 10;
+    fb_var.bits_per_pixel = 16;
+    fb_fix.line_length = 1024;
+    make_file(GP2X_FRAMEBUFFER, 1024 * 310);
+    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+    SDL_Surface *screen = SDL_SetVideoMode(W, H, 0, SDL_FULLSCREEN | SDL_ANYFORMAT);
+    ASSERT_TRUE(screen != NULL) << SDL_GetError();
+    SDL_FillRect(screen, NULL, SDL_MapRGB(screen->format, 255, 255, 255));
+    SDL_UpdateRect(screen, 0, 0, 0, 0);
+    int fd = open(GP2X_FRAMEBUFFER, O_RDONLY);
+    std::vector<uint16_t> fb(1024 * 310 / 2);
+    ASSERT_EQ((ssize_t)(fb.size() * 2), pread(fd, fb.data(), fb.size() * 2, 0));
+    close(fd);
+    auto at = [&](int x, int y) { return fb[(size_t)y * 512 + x]; };
+    EXPECT_EQ(0xffff, at(5, 10)) << "the field's top left is not where the visible part starts";
+    EXPECT_EQ(0xffff, at(5 + 319, 10 + 239));
+    EXPECT_EQ(0, at(4, 10)) << "drawn left of the visible part";
+    EXPECT_EQ(0, at(5 + 320, 10)) << "drawn past the field's width";
+    EXPECT_EQ(0, at(5, 9)) << "drawn above the visible part";
+    EXPECT_EQ(0, at(5, 10 + 240)) << "drawn past the field's height";
+    SDL_Quit();
+
+    const struct {
+        int bits, w, h;
+        const char *says;
+    } refused[] = {
+        { 32, 320, 240, GP2X_FRAMEBUFFER " is 32 bits a pixel; the game draws 16" },
+        { 8, 320, 240, GP2X_FRAMEBUFFER " is 8 bits a pixel; the game draws 16" },
+        { 16, 300, 240, GP2X_FRAMEBUFFER " is 300x240, smaller than 320x240" },
+        { 16, 320, 200, GP2X_FRAMEBUFFER " is 320x200, smaller than 320x240" },
+    };
+    for (const auto &r : refused) {
+        fb_var.bits_per_pixel = r.bits;
+        fb_var.xres = r.w;
+        fb_var.yres = r.h;
+        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+        EXPECT_TRUE(SDL_SetVideoMode(W, H, 0, SDL_FULLSCREEN | SDL_ANYFORMAT) == NULL) << r.says;
+        EXPECT_EQ(std::string(r.says), SDL_GetError());
+        SDL_Quit();
+    }
+    fb_answers = false;
 }
 
 TEST_F(Gp2xPlatform, WithNoFramebufferTheVideoModeFailsSayingWhy)
