@@ -9,9 +9,11 @@
 // step of the game converts its one pixel.  The buttons are read at every
 // poll, and each change is reported to the layer, which holds it and
 // queues its event, as the GP2X's own SDL numbers joystick 0's buttons.
+// SIGINT and SIGTERM are a quit, as in every SDL 1.2.
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fb.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/time.h>
@@ -64,6 +66,9 @@ static const volatile Uint16 *io = NULL;
 static struct timeval origin;
 static int has_origin;
 
+// SIGINT or SIGTERM, taken as a quit at the next poll, as SDL 1.2 takes them.
+static volatile sig_atomic_t quit_asked;
+
 // ---- The clock.
 
 static void set_origin(void)
@@ -94,11 +99,18 @@ void platform_delay(Uint32 ms)
 
 // ---- Starting and stopping.
 
+static void ask_to_quit(int)
+{
+    quit_asked = 1;
+}
+
 // Without /dev/mem (not root, or not the handheld) there is no pad, and the
 // game plays without steering, as with no joystick.
 int platform_start(int pads)
 {
     set_origin();
+    signal(SIGINT, ask_to_quit);
+    signal(SIGTERM, ask_to_quit);
     if (pads && io == NULL) {
         memory = open(GP2X_MEMORY, O_RDONLY);
         void *m = memory < 0 ? MAP_FAILED : mmap(NULL, IO_SIZE, PROT_READ, MAP_SHARED, memory, (off_t)IO_BASE);
@@ -117,6 +129,8 @@ int platform_start(int pads)
 
 void platform_stop(void)
 {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     if (fb_map != NULL) {
         munmap(fb_map, fb_map_size);
         fb_map = NULL;
@@ -215,6 +229,10 @@ static Uint32 buttons_held(void)
 
 void platform_pump(void)
 {
+    if (quit_asked) {
+        quit_asked = 0;
+        layer_quit();
+    }
     if (io != NULL) {
         layer_pad_buttons(buttons_held());
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <linux/fb.h>
 #include <stdarg.h>
 #include <stdint.h>
@@ -91,7 +92,7 @@ std::vector<std::string> events()
         if (e.type == SDL_JOYBUTTONDOWN || e.type == SDL_JOYBUTTONUP) {
             seen.push_back(std::string(e.type == SDL_JOYBUTTONDOWN ? "down " : "up ") + std::to_string(e.jbutton.button));
         } else {
-            seen.push_back("other");
+            seen.push_back(e.type == SDL_QUIT ? "quit" : "other");
         }
     }
     return seen;
@@ -265,6 +266,22 @@ TEST_F(Gp2xPlatform, WithNoIoSpaceThereIsNoPad)
     EXPECT_EQ(0, SDL_JoystickNumButtons(pad));
     EXPECT_EQ(0, SDL_JoystickGetButton(pad, 8));
     EXPECT_TRUE(events().empty());
+}
+
+// SIGINT and SIGTERM are a quit, taken at the next poll, as every SDL 1.2
+// takes them; SDL_Quit gives them back.
+TEST_F(Gp2xPlatform, SigtermAndSigintAreAQuit)
+{
+    for (int number : { SIGTERM, SIGINT }) {
+        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+        events();
+        raise(number);
+        EXPECT_EQ(std::vector<std::string>({ "quit" }), events()) << strsignal(number);
+        SDL_Quit();
+        struct sigaction now;
+        sigaction(number, NULL, &now);
+        EXPECT_TRUE(now.sa_handler == SIG_DFL) << strsignal(number) << " kept after SDL_Quit";
+    }
 }
 
 // A pad is read only where the game asked for the joystick.

@@ -30,11 +30,12 @@ pause and going on, the crash and the wait after it, the score screen
 from the folder's own digit sheet (a sheet unlike the built-in one),
 compared pixel for pixel with the desktop's, and the hand-over.  Then with
 no /dev/fb0 (the video-mode line, status 1) and with no /dev/mem (it plays
-without steering).
+without steering, and SIGTERM is a quit).
 """
 import ctypes
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -269,6 +270,15 @@ def run(work, zip_path, bare, score_picture):
         checks.check("... straight on, without steering, until it meets its trail and waits",
                      wait_for(lambda: steady(blind, 1.0), 30) and blind.proc.poll() is None)
         checks.check("... and says nothing on stderr", blind.said() == "", repr(blind.said()))
+        # SIGTERM is a quit, as in every SDL 1.2: after a crash the first
+        # skips the score and the game still waits; a second hands over.
+        blind.proc.send_signal(signal.SIGTERM)
+        time.sleep(1.0)
+        checks.check("SIGTERM after the crash leaves it waiting", blind.proc.poll() is None)
+        blind.proc.send_signal(signal.SIGTERM)
+        checks.check("... and a second hands over to the launcher",
+                     wait_for(lambda: blind.proc.poll() is not None, 10) and os.path.exists(blind.handover),
+                     "status %s" % blind.proc.poll())
     finally:
         blind.stop()
 

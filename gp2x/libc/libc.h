@@ -6,7 +6,8 @@
  * runtime and not another).
  *
  *   start.c    the program's entry, its environment and errno
- *   system.c   the Linux 2.4 system calls, through `swi 0x900000 + n`
+ *   system.c   the Linux 2.4 system calls, through `swi 0x900000 + n`,
+ *              and signal
  *   memory.c   malloc, calloc and free on a heap the system grows, and
  *              the string functions
  *   format.c   vsnprintf and its kin: %s %c %d %i %u %x and %%, with a

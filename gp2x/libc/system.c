@@ -15,6 +15,7 @@ enum {
     SYS_CHDIR = 12,
     SYS_LSEEK = 19,
     SYS_BRK = 45,
+    SYS_SIGACTION = 67,
     SYS_IOCTL = 54,
     SYS_GETTIMEOFDAY = 78,
     SYS_MMAP = 90,
@@ -126,6 +127,25 @@ void *mmap(void *at, size_t n, int protection, int flags, int fd, long offset)
 int munmap(void *at, size_t n)
 {
     return (int)answer(SWI(SYS_MUNMAP, at, n, 0));
+}
+
+/* signal, as BSD and glibc's own: the handler stays, and a call the
+ * signal broke off goes on.  Through the old sigaction, with its one word
+ * of mask. */
+typedef void (*handler_t)(int);
+handler_t signal(int number, handler_t handler)
+{
+    struct {
+        handler_t handler;
+        unsigned long mask;
+        unsigned long flags;
+        void (*restorer)(void);
+    } act, old;
+    act.handler = handler;
+    act.mask = 0;
+    act.flags = 0x10000000;     /* SA_RESTART */
+    act.restorer = NULL;
+    return answer(SWI(SYS_SIGACTION, number, &act, &old)) == -1 ? (handler_t)-1 : old.handler;
 }
 
 struct timespec;
