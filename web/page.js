@@ -155,17 +155,22 @@
     watchPads();
   }
 
-  // Stops the game where it is.  Every key it held is let go of in turn:
-  // the game takes a press still in its queue as held, then lets it go.
+  // Stops the game where it is, while it plays: paused, crashed or on the
+  // score screen it waits for the player anyway, and its line stays.
+  // Either way every key it held is let go of in turn: the game takes a
+  // press still in its queue as held, then lets it go.
   function away() {
     if (state !== "playing") {
       return;
     }
-    game.layer.hold();
     for (const keyCode of keysDown) {
       game.layer.keyUpInTurn(keyCode);
     }
     keysDown.clear();
+    if (gameStage !== "playing") {
+      return;
+    }
+    game.layer.hold();
     state = "away";
     tell("Held while you were away. Press a key, tap, or press a pad button to go on.");
     watchPads();

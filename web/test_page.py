@@ -789,9 +789,8 @@ def crash_and_wait(site, engine):
         check("%s: ... the line below says the head crashed, and what shows the score" % where,
               page.message() == CRASHED_WORDS, page.message())
         page.another_tab(1)
-        page.hold("s", 0.1)
-        check("%s: ... and says it again after another tab and a press" % where,
-              wait_until(lambda: page.message() == CRASHED_WORDS, 2) and page.field() == field, page.message())
+        check("%s: ... and still says it after another tab, the field as it was" % where,
+              page.message() == CRASHED_WORDS and page.field() == field, page.message())
         check("%s: Start then shows the score" % where, page.score_after_start() >= 0)
         check("%s: ... and the line says what leaves it" % where, page.message() == SCORE_WORDS, page.message())
         page.hold_until("escape", lambda: "over" in page.message())
@@ -1085,29 +1084,26 @@ def a_key_while_loading(site, engine):
 
 def away_from_the_score(site, engine):
     """Another tab in front while the game is paused, and while the score
-    screen waits: each stays, and the line says again what it said, at a
-    press after the player is back; the game leaves only at the press
-    after that.  In the next game, the line after a hold is play's."""
+    screen waits: the game waits for the player anyway, so nothing is held
+    and the line stays what it was; the player's next press is the game's.
+    In the next game, play is held, and the line after coming back is
+    play's again at the press that goes on."""
     where = engine + ": another tab in front of the pause"
     with playing(site, where, engine=engine, steps=10) as page:
-        page.pause()
+        paused = page.pause()
         page.another_tab(1)
-        page.hold("s", 0.1)
-        check("%s: on coming back, the line says the game is paused, and what goes on" % where,
-              wait_until(lambda: page.message() == PAUSED_WORDS, 2), page.message())
+        check("%s: on coming back, the line still says the game is paused, and what goes on" % where,
+              page.message() == PAUSED_WORDS, page.message())
+        length = len(trail(paused, page.game))
+        check("%s: ... and Space goes on at once: no press is the page's" % where,
+              page.hold_until("space", lambda: len(page.trail_now()) > length), page.message())
         where = engine + ": another tab in front of the score"
         score = page.score_after_start()
         page.another_tab(1)
-        check("%s: the score is still there, and the page says how to go on" % where,
-              read_score(page.field()) == score and "go on" in page.message(), page.message())
-        page.hold("s", 0.1)
-        time.sleep(0.3)
-        check("%s: the key that goes on is the page's: the score stays" % where,
-              read_score(page.field()) == score and "over" not in page.message(), page.message())
-        check("%s: ... and the line says again what leaves it" % where, page.message() == SCORE_WORDS,
-              page.message())
+        check("%s: the score is still there, and the line still says what leaves it" % where,
+              read_score(page.field()) == score and page.message() == SCORE_WORDS, page.message())
         page.hold_until("return", lambda: "over" in page.message())
-        check("%s: Return then leaves it" % where, "play again" in page.message(), page.message())
+        check("%s: Return then leaves it at once" % where, "play again" in page.message(), page.message())
         page.game = None
         time.sleep(0.3)
         page.begin()
@@ -1115,8 +1111,10 @@ def away_from_the_score(site, engine):
         if check("%s: ... and the next game plays" % where,
                  page.wait_for_play() and wait_until(lambda: len(page.trail_now()) > length, 5)):
             page.another_tab(1)
+            check("%s: ... and is held while the player looks away" % where, "go on" in page.message(),
+                  page.message())
             page.hold("s", 0.1)
-            check("%s: ... where, after another tab, the line is play's: empty" % where,
+            check("%s: ... where the press that goes on brings back play's line: empty" % where,
                   wait_until(lambda: page.message() == "", 2), page.message())
 
 
