@@ -69,7 +69,8 @@ static int has_origin;
 // SIGINT or SIGTERM, taken as a quit at the next poll, as SDL 1.2 takes them.
 static volatile sig_atomic_t quit_asked;
 
-// ---- The clock.
+// ---- The clock: the time of day, as the GP2X's own SDL keeps it, since
+// Linux 2.4 has no clock that never goes back.
 
 static void set_origin(void)
 {

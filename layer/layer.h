@@ -52,8 +52,9 @@ int platform_start(int pads);
 // SDL_Quit, just before the game hands over to the launcher.
 void platform_stop(void);
 
-// Milliseconds on a clock that never goes back; answers before
-// platform_start too, as SDL 1.2's does.
+// Milliseconds on the platform's clock, one that never goes back where
+// the platform has one; answers before platform_start too, as SDL 1.2's
+// does.
 Uint32 platform_ticks(void);
 
 // Waits ms milliseconds, before platform_start too.

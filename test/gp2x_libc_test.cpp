@@ -11,9 +11,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <string>
-#include <vector>
-
 #include "libc.h"
 // The runtime's under its own names (gp2x_*); the plain names are the
 // desktop's C library again, to check the runtime against.

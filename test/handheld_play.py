@@ -104,7 +104,6 @@ class Handheld:
             'mount -t overlay overlay -o lowerdir="%s/usr":/usr /usr' % self.dir,
             'cd "%s"' % folder,
             'exec qemu-arm -cpu ti925t %s ./%s' % (" ".join(qemu), program)])
-        self.started = time.time()
         with open(self.stderr, "wb") as err:
             self.proc = subprocess.Popen(["unshare", "-m", "sh", "-c", script], stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=err)
@@ -137,12 +136,14 @@ class Handheld:
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait()
+        if hasattr(self, "mem_fd"):
+            os.close(self.mem_fd)
 
 
-def sleeps_between_frames(run, seconds=1.0):
-    """The share of `seconds` the run took on a processor."""
+def sleeps_between_frames(handheld, seconds=1.0):
+    """The share of `seconds` the handheld's program took on a processor."""
     def cpu():
-        with open("/proc/%d/stat" % run.proc.pid) as f:
+        with open("/proc/%d/stat" % handheld.proc.pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
     start, used = time.time(), cpu()
@@ -160,14 +161,14 @@ def wait_for(condition, seconds):
     return condition()
 
 
-def marker_at(white, x, y):
-    """The hourglass's 17 pixels, centred on (x, y), are all white."""
-    return all((y - 2 + r) * W + x - 2 + c in white
-               for r in range(5) for c in range(5) if MARKER[r][c] == "#")
-
-
 def marker_pixels(x, y):
+    """The hourglass's 17 pixels, centred on (x, y)."""
     return {(y - 2 + r) * W + x - 2 + c for r in range(5) for c in range(5) if MARKER[r][c] == "#"}
+
+
+def marker_at(white, x, y):
+    """The hourglass centred on (x, y) is all white."""
+    return marker_pixels(x, y) <= white
 
 
 def steady(game, seconds):
