@@ -1,7 +1,9 @@
 // SDL 1.2's event queue and key state, and joystick 0 as the platform
 // reports its pad.  The queue holds what SDL 1.2's holds and drops what comes
 // when it is full; a key counts as held from the moment its key-down is
-// queued, as in SDL 1.2, not from when the game takes the event.
+// queued, as in SDL 1.2, not from when the game takes the event, and, unlike
+// SDL 1.2, until the game has taken it: a tap shorter than the game's look
+// at its queue is still a press.
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -19,6 +21,8 @@ static int queue_length;
 static Uint8 key_state[KEY_COUNT];
 // Key-ups queued to let go of their key only when the game takes them.
 static Uint8 released_in_turn[KEY_COUNT];
+// Key-downs in the queue, a key.
+static Uint8 downs_queued[KEY_COUNT];
 
 // The pad as the platform last reported it.
 static struct {
@@ -54,13 +58,23 @@ static void key_event(SDL_Event *event, int down, SDLKey key)
 
 void layer_key(int down, SDLKey key)
 {
+    // Down and up in one look of the platform's (a tap, on Wayland's
+    // batched input more often than not): were the key let go of now, the
+    // game, which decides from what is held, would take the key-down as
+    // nothing.
+    if (!down && known_key(key) && downs_queued[key] > 0) {
+        layer_key_up_in_turn(key);
+        return;
+    }
     if (known_key(key)) {
         key_state[key] = down ? 1 : 0;
         released_in_turn[key] = 0;
     }
     SDL_Event event;
     key_event(&event, down, key);
-    push(&event);
+    if (push(&event) && down && known_key(key)) {
+        downs_queued[key]++;
+    }
 }
 
 void layer_key_up_in_turn(SDLKey key)
@@ -84,6 +98,19 @@ void layer_quit(void)
     push(&event);
 }
 
+// The game has taken a key's event from the queue.
+static void taken(int down, SDLKey key)
+{
+    if (down && downs_queued[key] > 0) {
+        downs_queued[key]--;
+    }
+    // Another press of the key still queued keeps it held for that one.
+    if (!down && released_in_turn[key] && downs_queued[key] == 0) {
+        released_in_turn[key] = 0;
+        key_state[key] = 0;
+    }
+}
+
 extern "C" int SDL_PollEvent(SDL_Event *event)
 {
     platform_pump();
@@ -94,10 +121,8 @@ extern "C" int SDL_PollEvent(SDL_Event *event)
         *event = queue[queue_head];
         queue_head = (queue_head + 1) % QUEUE_SIZE;
         queue_length--;
-        if (event->type == SDL_KEYUP && known_key(event->key.keysym.sym)
-            && released_in_turn[event->key.keysym.sym]) {
-            released_in_turn[event->key.keysym.sym] = 0;
-            key_state[event->key.keysym.sym] = 0;
+        if ((event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) && known_key(event->key.keysym.sym)) {
+            taken(event->type == SDL_KEYDOWN, event->key.keysym.sym);
         }
     }
     return 1;

@@ -82,8 +82,10 @@ void platform_pump(void);
 SDL_Surface *layer_new_surface(int w, int h);
 
 // Queues a key going down or up (as SDL 1.2 numbers keys on that
-// platform), and holds it down in SDL_GetKeyState's array while it is.
-// A full queue drops the event but not the key's state, as SDL 1.2 does.
+// platform), and holds it down in SDL_GetKeyState's array while it is, and
+// until the game has taken its key-down: a key let go of first lets go in
+// turn (layer_key_up_in_turn).  A full queue drops the event but not the
+// key's state, as SDL 1.2 does.
 void layer_key(int down, SDLKey key);
 
 // Queues a key going up that lets go of its key only when the game takes

@@ -20,7 +20,7 @@ if [ "${1:-play}" = test ]; then
     packages="$packages qemu-user file python3-pil imagemagick"
     packages="$packages clang libclang-rt-14-dev valgrind"
     packages="$packages build-essential debhelper lintian desktop-file-utils appstream mandoc autopkgtest"
-    packages="$packages openbox weston"
+    packages="$packages openbox weston xwayland"
 fi
 missing=""
 for p in $packages; do

@@ -82,6 +82,10 @@ desktop() {
             start_suite "$runtime" x-desktop
         step "The start script on ${runtime_name[$runtime]}" start_suite "$runtime" start-script
     done
+    step "Every tap a press: 100 taps on X11 and 100 on native Wayland, each counted as the game took it, and nothing on the game's standard error" \
+        /usr/bin/python3 test/presses.py build/snarvel-start build/test/libpress_log.so
+    step "Full screen under weston's XWayland at 1920x1080, as weston shows it" \
+        /usr/bin/python3 test/xwayland_screen.py build/snarvel-start
     # A million frames on classic SDL; sdl12-compat's updates cost more, so
     # a quarter of that there keeps the run short.
     SOAK_FRAMES=65000 step "Soak on the virtual clock on classic SDL 1.2" suite classic build soak

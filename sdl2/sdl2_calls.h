@@ -18,7 +18,8 @@
     CALL(GameControllerGetJoystick) CALL(JoystickInstanceID) CALL(SetHint)       \
     CALL(SetHintWithPriority)                                                     \
     CALL(GetCurrentVideoDriver) CALL(GetWindowWMInfo) CALL(GetWindowSize)         \
-    CALL(CreateRGBSurfaceWithFormatFrom) CALL(FreeSurface)
+    CALL(CreateRGBSurfaceWithFormatFrom) CALL(FreeSurface) \
+    CALL(GetDisplayBounds) CALL(GetWindowDisplayIndex) CALL(SetWindowFullscreen)
 
 struct sdl2_calls {
 #define POINTER(name) decltype(&SDL_##name) name;

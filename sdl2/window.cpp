@@ -50,6 +50,7 @@ static const char SHOWING_DRIVERS[] = "x11,wayland,kmsdrm";
 
 static SDL_Window *window;
 static int shown;
+static int asked_again;         // how often the window was asked again to be full screen
 static int started;
 static int cursor_shown = 1;
 static int field_w, field_h;
@@ -96,6 +97,9 @@ int window_start(int pads)
         // which SDL 2 would take over a hint of ordinary priority.
         sdl.SetHintWithPriority(SDL_HINT_VIDEODRIVER, SHOWING_DRIVERS, SDL_HINT_OVERRIDE);
     }
+    // A borderless window needs no decorations: left to look for them,
+    // SDL 2 on Wayland tells the player it found no plugin for them.
+    sdl.SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     if (sdl.Init(SDL_INIT_VIDEO | (pads ? SDL_INIT_GAMECONTROLLER : 0)) < 0) {
         if (chosen) {
             return fail("no display to show the game on: neither X11, Wayland nor the console's KMS/DRM "
@@ -152,6 +156,7 @@ int window_open(int w, int h)
     field_h = h;
     field = NULL;
     shown = 0;
+    asked_again = 0;
     surface = NULL;
     SDL_DisplayMode screen;
     if (sdl.GetDesktopDisplayMode(0, &screen) != 0) {
@@ -282,6 +287,30 @@ static void redraw(void)
     send(NULL);
 }
 
+// A window manager that comes up after the window is shown takes it for an
+// ordinary window, and places it as one: weston's, for X clients, starts
+// with the first of them, which the game often is.  Asked again once it has
+// placed the window, it makes it full screen.  A few times at most, for a
+// window manager that will not.
+static void keep_full_screen(const SDL_WindowEvent *e)
+{
+    static const int TIMES = 3;
+    SDL_Rect bounds;
+    if (wayland(window) || asked_again == TIMES
+        || sdl.GetDisplayBounds(sdl.GetWindowDisplayIndex(window), &bounds) != 0) {
+        return;
+    }
+    // From the event: SDL 2 answers a full-screen window's place as the
+    // screen's, wherever it is.
+    int placed = e->event == SDL_WINDOWEVENT_MOVED ? e->data1 == bounds.x && e->data2 == bounds.y
+                                                   : e->data1 == bounds.w && e->data2 == bounds.h;
+    if (!placed) {
+        asked_again++;
+        sdl.SetWindowFullscreen(window, 0);
+        sdl.SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
 void window_show(const uint32_t *pixels, int pitch, int x, int y, int w, int h)
 {
     field = pixels;
@@ -361,6 +390,9 @@ int window_next(struct window_event *event)
             event->scan_code = e.key.keysym.scancode;
             return 1;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                keep_full_screen(&e.window);
+            }
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 redraw();
             }

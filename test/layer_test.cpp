@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -486,6 +487,46 @@ TEST(LayerEvents, AKeyUpInTurnLetsGoOfItsKeyWhenTheGameTakesIt)
     layer_key_up_in_turn(SDLK_UP);
     EXPECT_EQ(0, keys[SDLK_UP]) << "held for a key-up the full queue dropped";
     while (SDL_PollEvent(&e)) {
+    }
+}
+
+// A tap between two of the game's looks at its queue: its key-down finds the
+// key held, whatever else of the key's is queued, and the key is let go of
+// once no press of it is left to take.  "D" and "U", the platform reports
+// the key down or up; "d1", "u0", the game takes a key-down or key-up and
+// finds the key held or not; "=0", "=1", the key's state as it stands.
+TEST(LayerEvents, ATapBetweenTwoPollsIsStillAPress)
+{
+    static const struct {
+        const char *what, *steps;
+    } CASES[] = {
+        { "a tap", "D U =1 d1 =1 u0 =0" },
+        { "two taps", "D U D U d1 u1 d1 u0 =0" },
+        { "a tap, then held", "D U D d1 u1 d1 =1 U u0 =0" },
+        { "a press the game took lets go at once", "D d1 U =0 u0 =0" },
+        { "held, let go, pressed again before the game looked", "D d1 U D U =1 u1 d1 u0 =0" },
+    };
+    Uint8 *keys = SDL_GetKeyState(NULL);
+    for (const auto &c : CASES) {
+        SCOPED_TRACE(c.what);
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        ASSERT_EQ(0, keys[SDLK_SPACE]);
+        std::istringstream steps(c.steps);
+        for (std::string step; steps >> step;) {
+            SCOPED_TRACE(step);
+            if (step == "D" || step == "U") {
+                layer_key(step == "D", SDLK_SPACE);
+            } else if (step[0] == '=') {
+                EXPECT_EQ(step[1] - '0', keys[SDLK_SPACE]);
+            } else {
+                ASSERT_EQ(1, SDL_PollEvent(&e));
+                EXPECT_EQ(step[0] == 'd' ? SDL_KEYDOWN : SDL_KEYUP, e.type);
+                EXPECT_EQ(step[1] - '0', keys[SDLK_SPACE]);
+            }
+        }
+        EXPECT_EQ(0, SDL_PollEvent(NULL)) << "events left over";
     }
 }
 

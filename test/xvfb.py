@@ -154,23 +154,51 @@ def _xdamage():
     return d
 
 
-def start_weston(display, size, runtime_dir):
+def start_weston(display, size, runtime_dir, xwayland=False):
     """Weston, a Wayland compositor, in a window filling `display` (an Xvfb
     of `size`), drawing with pixman so that it sends X only what changed;
     the environment a Wayland client there needs, with no X of its own.
-    Its socket is in `runtime_dir`, a folder of the caller's (mode 0700)."""
+    Its socket is in `runtime_dir`, a folder of the caller's (mode 0700).
+    With `xwayland`, weston also runs an X server for X clients, as a
+    desktop session on Wayland does: its display is in the environment too,
+    with no driver named."""
     w, h = size.split("x")
-    proc = subprocess.Popen(["weston", "--backend=x11-backend.so", "--use-pixman", "--width=" + w, "--height=" + h,
-                             "--socket=snarvel-test", "--idle-time=0", "--no-config"],
-                            env=dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime_dir),
+    log = os.path.join(runtime_dir, "weston.log")
+    command = ["weston", "--backend=x11-backend.so", "--use-pixman", "--width=" + w, "--height=" + h,
+               "--socket=snarvel-test", "--idle-time=0", "--no-config", "--log=" + log]
+    if xwayland:
+        command.append("--xwayland")
+    proc = subprocess.Popen(command, env=dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime_dir),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     socket = os.path.join(runtime_dir, "snarvel-test")
     deadline = time.monotonic() + 20
-    while not os.path.exists(socket) and proc.poll() is None and time.monotonic() < deadline:
+    x_display = None
+    while proc.poll() is None and time.monotonic() < deadline:
+        if os.path.exists(socket) and not xwayland:
+            break
+        if xwayland:
+            x_display = _xwayland_display(log)
+            if x_display and os.path.exists(socket):
+                break
         time.sleep(0.05)
-    if not os.path.exists(socket):
+    if not os.path.exists(socket) or (xwayland and not x_display):
         proc.terminate()
         proc.wait()
         raise RuntimeError("weston did not start")
     env = {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": "snarvel-test", "SDL_VIDEODRIVER": "wayland"}
+    if xwayland:
+        del env["SDL_VIDEODRIVER"]
+        env["DISPLAY"] = x_display
     return proc, env
+
+
+def _xwayland_display(log):
+    """The display weston's X server listens on, once its log names it."""
+    try:
+        with open(log) as f:
+            for line in f:
+                if "xserver listening on display " in line:
+                    return line.split("display ")[1].strip()
+    except FileNotFoundError:
+        pass
+    return None
