@@ -32,13 +32,38 @@
   const PAD_LOOK_MS = 50;
   const ESCAPE = 27;
   // What the game says it is doing, by the name web/stage_browser.cpp gives
-  // each stage of src/stage.h, in words: what is going on, and what to press.
+  // each stage of src/stage.h, in words: what is going on, and what to press
+  // on what the player has: keys, the touch screen's buttons, a pad.
   const STAGE_WORDS = {
-    playing: "",
-    paused: "Paused. Space, Pause or a pad's Back goes on; Return, End or Start shows the score.",
-    crashed: "You hit your trail. Return, Space, End or a pad's Start shows the score.",
-    score: "Your score. Return, Space, End or a pad's Start leaves it.",
+    playing: function () { return ""; },
+    paused: function () {
+      return "Paused. " + named(["Space"], "Pause", "a pad's Back") + " goes on; "
+        + named(["Return"], "End", "a pad's Start") + " shows the score.";
+    },
+    crashed: function () {
+      return "You hit your trail. " + named(["Return", "Space"], "End", "a pad's Start") + " shows the score.";
+    },
+    score: function () {
+      return "Your score. " + named(["Return", "Space"], "End", "a pad's Start") + " leaves it.";
+    },
   };
+
+  // The controls that do a thing, of those the player has: the keys where
+  // the page takes keys, the button where it shows a touch screen's, the
+  // pad's once the browser has shown the page a pad.
+  function named(keys, touchButton, padButton) {
+    const names = [];
+    if (document.body.classList.contains("keys")) {
+      names.push(...keys);
+    }
+    if (document.body.classList.contains("touch")) {
+      names.push(touchButton);
+    }
+    if (anyPad()) {
+      names.push(padButton);
+    }
+    return names.length > 1 ? names.slice(0, -1).join(", ") + " or " + names[names.length - 1] : names.join("");
+  }
 
   // "loading", "ready" (waiting to start), "playing", "away" (held while
   // the player looked away), "over", or "failed".
@@ -109,7 +134,7 @@
       onStage: function (now) {
         gameStage = now;
         if (state === "playing") {
-          tell(STAGE_WORDS[gameStage]);
+          tell(STAGE_WORDS[gameStage]());
         }
       },
       onAbort: function () {
@@ -184,7 +209,7 @@
       start();
     } else if (state === "away") {
       state = "playing";
-      tell(STAGE_WORDS[gameStage]);
+      tell(STAGE_WORDS[gameStage]());
       game.layer.release();
     }
   }

@@ -607,6 +607,12 @@ class Page:
                                                 r.top + (arguments[1] + 0.5) * r.height / 240);
             return e === c;""", x, y)
 
+    def words(self, stage):
+        """What the line says in `stage`, for the controls this page shows."""
+        return words(stage, self.js("""
+            const has = [...document.body.classList].filter(c => c === 'keys' || c === 'touch');
+            return navigator.getGamepads && [...navigator.getGamepads()].some(p => p) ? has.concat('pad') : has;"""))
+
     def keep(self, name):
         where = os.environ.get("SNARVEL_SCREENSHOTS")
         if where:
@@ -614,10 +620,25 @@ class Page:
             self.ex.screenshot(os.path.join(where, name + ".png"))
 
 
-# What the page says below the field, in each of the game's stages.
-PAUSED_WORDS = "Paused. Space, Pause or a pad's Back goes on; Return, End or Start shows the score."
-CRASHED_WORDS = "You hit your trail. Return, Space, End or a pad's Start shows the score."
-SCORE_WORDS = "Your score. Return, Space, End or a pad's Start leaves it."
+# What the page says below the field in each of the game's stages, naming
+# the controls the player has: "keys", "touch" (the touch screen's buttons),
+# "pad" (once the browser has shown the page one).
+# ... as a desktop's keyboard, and then a pad, are named.
+PAUSED_BY = {"keys": "Paused. Space goes on; Return shows the score.",
+             "pad": "Paused. Space or a pad's Back goes on; Return or a pad's Start shows the score."}
+
+
+def words(stage, has):
+    def say(keys, touch, pad):
+        names = (keys if "keys" in has else []) + ([touch] if "touch" in has else []) + \
+            ([pad] if "pad" in has else [])
+        return " or ".join(filter(None, [", ".join(names[:-1]), names[-1]]))
+    if stage == "paused":
+        return "Paused. %s goes on; %s shows the score." % (say(["Space"], "Pause", "a pad's Back"),
+                                                            say(["Return"], "End", "a pad's Start"))
+    if stage == "crashed":
+        return "You hit your trail. %s shows the score." % say(["Return", "Space"], "End", "a pad's Start")
+    return "Your score. %s leaves it." % say(["Return", "Space"], "End", "a pad's Start")
 
 
 class Pace:
@@ -718,8 +739,11 @@ def play_a_whole_game(site, engine, controls, phone=None):
         paused = page.pause()
         time.sleep(0.5)
         check("%s: Select pauses: the field stays still" % where, page.field() == paused)
-        check("%s: ... and the line below says so, and what goes on" % where, page.message() == PAUSED_WORDS,
+        check("%s: ... and the line below says so, and what goes on" % where, page.message() == page.words("paused"),
               page.message())
+        if controls in PAUSED_BY:
+            check("%s: ... naming the player's own controls alone" % where, page.message() == PAUSED_BY[controls],
+                  page.message())
         length = len(trail(paused, page.game))
         check("%s: Select again plays on" % where,
               page.hold_until("space", lambda: len(page.trail_now()) > length))
@@ -787,12 +811,12 @@ def crash_and_wait(site, engine):
         time.sleep(0.5)
         check("%s: ... waiting, not showing the score" % where, page.field() == field)
         check("%s: ... the line below says the head crashed, and what shows the score" % where,
-              page.message() == CRASHED_WORDS, page.message())
+              page.message() == page.words("crashed"), page.message())
         page.another_tab(1)
         check("%s: ... and still says it after another tab, the field as it was" % where,
-              page.message() == CRASHED_WORDS and page.field() == field, page.message())
+              page.message() == page.words("crashed") and page.field() == field, page.message())
         check("%s: Start then shows the score" % where, page.score_after_start() >= 0)
-        check("%s: ... and the line says what leaves it" % where, page.message() == SCORE_WORDS, page.message())
+        check("%s: ... and the line says what leaves it" % where, page.message() == page.words("score"), page.message())
         page.hold_until("escape", lambda: "over" in page.message())
         check("%s: Escape on the score screen ends the game" % where, "play again" in page.message())
 
@@ -1014,6 +1038,31 @@ def rolling_touch(site, engine):
         page.touch("touchEnd")
 
 
+def short_taps(site, engine):
+    """A tap of 30 ms is a press, though the browser may hold the page's
+    timers back for longer while a finger is down: on Pause it pauses and
+    then goes on, on the d-pad it turns."""
+    where = engine + ": 30 ms taps on a phone"
+    with playing(site, where, controls="touch", phone=(390, 844), engine=engine, steps=10) as page:
+        def tap(control):
+            page.touch("touchStart", *page.centre(TOUCH[control]))
+            time.sleep(0.03)
+            page.touch("touchEnd")
+
+        for n in range(2):
+            tap("space")
+            check("%s: Pause pauses (%s)" % (where, "again" if n else "first"),
+                  wait_until(lambda: page.message() == page.words("paused"), 2) and page.stays_still(),
+                  page.message())
+            length = len(page.trail_now())
+            tap("space")
+            check("%s: ... and goes on" % where, wait_until(lambda: len(page.trail_now()) > length, 2),
+                  page.message())
+        for control, d in (("down", DOWN), ("left", LEFT), ("down", DOWN)):
+            tap(control)
+            check("%s: %s turns the head" % (where, control), wait_until(lambda: page.heading(d), 2))
+
+
 def frozen_page(site, engine):
     """A page the browser freezes, as it freezes a hidden one, stands still,
     and waits for the player when it thaws."""
@@ -1093,7 +1142,7 @@ def away_from_the_score(site, engine):
         paused = page.pause()
         page.another_tab(1)
         check("%s: on coming back, the line still says the game is paused, and what goes on" % where,
-              page.message() == PAUSED_WORDS, page.message())
+              page.message() == page.words("paused"), page.message())
         length = len(trail(paused, page.game))
         check("%s: ... and Space goes on at once: no press is the page's" % where,
               page.hold_until("space", lambda: len(page.trail_now()) > length), page.message())
@@ -1101,7 +1150,7 @@ def away_from_the_score(site, engine):
         score = page.score_after_start()
         page.another_tab(1)
         check("%s: the score is still there, and the line still says what leaves it" % where,
-              read_score(page.field()) == score and page.message() == SCORE_WORDS, page.message())
+              read_score(page.field()) == score and page.message() == page.words("score"), page.message())
         page.hold_until("return", lambda: "over" in page.message())
         check("%s: Return then leaves it at once" % where, "play again" in page.message(), page.message())
         page.game = None
@@ -1295,6 +1344,7 @@ SCENARIOS = [
     (opened_from_disk, ()),
     (auto_repeat, ("repeat",)),
     (rolling_touch, ("touch", "phone")),
+    (short_taps, ("touch", "phone")),
     (frozen_page, ("freeze",)),
     (phone_layout, ("phone",)),
 ]
