@@ -19,6 +19,7 @@
 // start-up.
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "sheet.h"
 #include "snarvel.h"
@@ -513,6 +514,21 @@ SDL_Surface *read_digit_sheet(SDL_RWops *stream, char why[SHEET_WHY_SIZE])
     return sheet;
 }
 
+// The folder the sheet was looked for in, the working directory, as the
+// player would find it: ending in a slash.  Empty when it cannot be told.
+static const char *sheet_folder(char *dir, size_t size)
+{
+    if (getcwd(dir, size) == NULL) {
+        return "";
+    }
+    size_t length = strlen(dir);
+    if (length + 1 < size && dir[length - 1] != '/') {
+        dir[length] = '/';
+        dir[length + 1] = '\0';
+    }
+    return dir;
+}
+
 SDL_Surface *load_digit_sheet(void)
 {
     char why[SHEET_WHY_SIZE];
@@ -522,11 +538,13 @@ SDL_Surface *load_digit_sheet(void)
     }
     char why_builtin[SHEET_WHY_SIZE];
     sheet = read_digit_sheet(SDL_RWFromConstMem(BUILTIN_DIGITS, sizeof BUILTIN_DIGITS), why_builtin);
+    char dir[1024];
+    const char *folder = sheet_folder(dir, sizeof dir);
     if (sheet != NULL) {
-        fprintf(stderr, "digits.bmp is not usable (%s); using the built-in digits\n", why);
+        fprintf(stderr, "snarvel: %sdigits.bmp is not usable (%s); using the built-in digits\n", folder, why);
     } else {
-        fprintf(stderr, "digits.bmp is not usable (%s), nor are the built-in digits (%s);"
-                " the score will be shown without digits\n", why, why_builtin);
+        fprintf(stderr, "snarvel: %sdigits.bmp is not usable (%s), nor are the built-in digits (%s);"
+                " the score will be shown without digits\n", folder, why, why_builtin);
     }
     return sheet;
 }

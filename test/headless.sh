@@ -59,7 +59,8 @@ check "... in one line" one_stderr_line
 start_game "$work/empty"
 sleep 1.5
 check "without digits.bmp the game still plays" alive
-check "... and says why on one line" stderr_starts_with "digits.bmp is not usable ("
+check "... and says why on one line, naming the file" \
+    stderr_starts_with "snarvel: $(cd "$work/empty" && pwd -P)/digits.bmp is not usable ("
 check "... and hands over on quit" quits_with_status_0
 
 # Sheets that SDL's own loaders would choke on: a header claiming a huge
@@ -80,7 +81,7 @@ for seed in enormous-65535x65535x32 enormous-30000x30000x24 just-bm header-cut-a
     peak=$(peak_kb)
     echo "   $seed: refused after $said ms; peak memory $peak kB, a normal start $normal_peak kB"
     check "... in one line, using the built-in digits" \
-        grep -qx "digits.bmp is not usable (.*); using the built-in digits" "$err"
+        grep -qx "snarvel: .*/$seed/digits.bmp is not usable (.*); using the built-in digits" "$err"
     check "... holding at most 16 MB more than a normal start" [ "$peak" -le $((normal_peak + 16384)) ]
     check "... and the game plays and hands over on quit" quits_with_status_0
 done

@@ -8,6 +8,7 @@
 #include "harness.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -82,10 +83,15 @@ protected:
     {
         scratch_dir dir;
         prepare();
+        char here[4096];
+        folder = getcwd(here, sizeof here) ? std::string(here) + "/" : "?";
         testing::internal::CaptureStderr();
         start(depth);
         return testing::internal::GetCapturedStderr();
     }
+
+    // The scratch folder of the last start, as the game names it.
+    std::string folder;
 
     std::string start_with_sheet(const std::vector<uint8_t> &bytes, int depth = 32)
     {
@@ -134,7 +140,7 @@ protected:
     // The line said, in full, and the built-in digits in use.
     void expect_refused(const std::string &said, const std::string &reason)
     {
-        EXPECT_EQ("digits.bmp is not usable (" + reason + USING_BUILT_IN, said);
+        EXPECT_EQ("snarvel: " + folder + "digits.bmp is not usable (" + reason + USING_BUILT_IN, said);
         ASSERT_TRUE(digit_sheet != NULL);
         EXPECT_EQ(shipped_cells(), cells_of(digit_sheet));
     }
@@ -607,7 +613,7 @@ TEST_F(SheetTest, WhenTheBuiltInDigitsFailTooTheLineSaysSoAndTheScoreScreenStays
 {
     fake::display_format_fails = true;
     std::string err = start_in_scratch_dir([] {});
-    EXPECT_EQ("digits.bmp is not usable (it cannot be opened), nor are the built-in digits (out of video "
+    EXPECT_EQ("snarvel: " + folder + "digits.bmp is not usable (it cannot be opened), nor are the built-in digits (out of video "
               "memory); the score will be shown without digits\n", err);
     EXPECT_EQ(NULL, digit_sheet);
     score_screen(1234567890);

@@ -20,7 +20,8 @@ enum {
     SYS_GETTIMEOFDAY = 78,
     SYS_MMAP = 90,
     SYS_MUNMAP = 91,
-    SYS_NANOSLEEP = 162
+    SYS_NANOSLEEP = 162,
+    SYS_GETCWD = 183
 };
 
 #define SWI(n, a, b, c)                                                        \
@@ -87,6 +88,12 @@ int execve(const char *path, char *const argv[], char *const envp[])
 int chdir(const char *path)
 {
     return (int)answer(SWI(SYS_CHDIR, path, 0, 0));
+}
+
+/* The system answers the length it wrote; C, the folder. */
+char *getcwd(char *to, size_t size)
+{
+    return answer(SWI(SYS_GETCWD, to, size, 0)) < 0 ? NULL : to;
 }
 
 long lseek(int fd, long offset, int whence)
