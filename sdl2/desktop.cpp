@@ -15,7 +15,9 @@
 #include <string.h>
 
 #include "layer.h"
+#include "stage.h"
 #include "window.h"
+#include "words.h"
 
 // The screen's pixels as the window wants them: 0xRRGGBB.
 const Uint32 PLATFORM_RMASK = 0x00ff0000;
@@ -47,6 +49,88 @@ static SDLKey sdl12_key(const struct window_event *e)
         }
     }
     return (SDLKey)e->key;
+}
+
+// ---- What the game is doing, in words below the field, and the hold.
+
+static enum stage stage = STAGE_PLAYING;
+static int held;                // while the player is away from a game in play
+static Uint32 held_ms;          // time spent held, which the game's clock leaves out
+
+// The words for now, naming a pad's buttons while one is plugged in.
+static const char *words(void)
+{
+    int buttons, axes;
+    window_pad_size(&buttons, &axes);
+    return words_for(stage, held, buttons > 0);
+}
+
+// Told by the game (sdl2/stage_desktop.cpp) as it enters a stage.
+extern "C" __attribute__((visibility("default"))) void snarvel_hear_stage(int now)
+{
+    stage = (enum stage)now;
+    window_words(words());
+}
+
+// Keys that never go on from a hold: on their own they are the desktop's
+// (Alt+Tab back to the game among them), as the page's are the browser's.
+static int desktops_own(SDLKey key)
+{
+    return (key >= SDLK_NUMLOCK && key <= SDLK_COMPOSE) || key == SDLK_TAB || (key >= SDLK_F1 && key <= SDLK_F15);
+}
+
+// The player has looked away.  Every key held is let go of in turn, as on
+// the page.  A game in play is held, its clock stopped, until the player's
+// next key, click or pad button, which only goes on (Escape, though, leaves
+// at once); paused, crashed or on the score screen, the game waits for the
+// player anyway.
+static void away(void)
+{
+    int count;
+    Uint8 *keys = SDL_GetKeyState(&count);
+    for (int key = 0; key < count; key++) {
+        if (keys[key]) {
+            layer_key_up_in_turn((SDLKey)key);
+        }
+    }
+    if (stage != STAGE_PLAYING) {
+        return;
+    }
+    held = 1;
+    window_words(words());
+    Uint32 began = window_ticks();
+    for (;;) {
+        struct window_event e;
+        if (!window_wait(&e, 100)) {
+            continue;
+        }
+        if (e.kind == WINDOW_QUIT) {
+            layer_quit();
+            break;
+        }
+        if (e.kind == WINDOW_KEY && e.down && !desktops_own(sdl12_key(&e))) {
+            if (sdl12_key(&e) == SDLK_ESCAPE) {
+                layer_key(1, SDLK_ESCAPE);
+            }
+            break;
+        }
+        if (e.kind == WINDOW_CLICK || (e.kind == WINDOW_PAD_BUTTON && e.down)) {
+            break;
+        }
+        // What is let go of meanwhile is let go of for the game too.
+        if (e.kind == WINDOW_KEY && !e.down) {
+            layer_key(0, sdl12_key(&e));
+        } else if (e.kind == WINDOW_PAD_BUTTON) {
+            layer_pad_button(e.number, 0);
+        } else if (e.kind == WINDOW_PAD_AXIS) {
+            layer_pad_axis(e.number, e.value);
+        } else if (e.kind == WINDOW_PAD_GONE) {
+            layer_pad_plug(0, 0);
+        }
+    }
+    held_ms += window_ticks() - began;
+    held = 0;
+    window_words(words());
 }
 
 // ---- What the shared layer asks of a platform.
@@ -84,6 +168,11 @@ void platform_pump(void)
             break;
         case WINDOW_PAD_GONE:
             layer_pad_plug(0, 0);
+            break;
+        case WINDOW_AWAY:
+            away();
+            break;
+        case WINDOW_CLICK:
             break;
         }
     }
@@ -159,7 +248,7 @@ void platform_cursor(int shown)
 
 Uint32 platform_ticks(void)
 {
-    return window_ticks();
+    return window_ticks() - held_ms;
 }
 
 void platform_delay(Uint32 ms)

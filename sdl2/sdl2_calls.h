@@ -19,7 +19,8 @@
     CALL(SetHintWithPriority)                                                     \
     CALL(GetCurrentVideoDriver) CALL(GetWindowWMInfo) CALL(GetWindowSize)         \
     CALL(CreateRGBSurfaceWithFormatFrom) CALL(FreeSurface) \
-    CALL(GetDisplayBounds) CALL(GetWindowDisplayIndex) CALL(SetWindowFullscreen)
+    CALL(GetDisplayBounds) CALL(GetWindowDisplayIndex) CALL(SetWindowFullscreen)     \
+    CALL(WaitEventTimeout)
 
 struct sdl2_calls {
 #define POINTER(name) decltype(&SDL_##name) name;

@@ -32,6 +32,7 @@
 #include "sdl2_calls.h"
 #include "wayland.h"
 #include "window.h"
+#include "words.h"
 
 struct sdl2_calls sdl;
 
@@ -41,6 +42,8 @@ static char error[256];
 // The field's edge, in the bars beside it: dim, never white, so that it is
 // never taken for the trail.
 static const Uint8 EDGE_GREY = 85;
+// The words below it: light enough to read, still never white.
+static const Uint8 WORDS_GREY = 170;
 
 // The drivers that show the game to a person, tried in this order.  Left
 // to itself, SDL 2 falls back where there is no display to an invisible
@@ -59,6 +62,11 @@ static int field_pitch;
 // Where the field lies on the window, and at what scale.
 static SDL_Surface *surface;
 static int scale, left, top;
+
+// The words below the field, as last told; empty for none.
+static char words[256];
+// Whether the window has had the keyboard: only then can it lose it.
+static int focused;
 
 static SDL_GameController *pad;
 static SDL_JoystickID pad_id = -1;
@@ -265,8 +273,47 @@ static void send(const SDL_Rect *r)
     }
 }
 
+// The field's edge, in screen pixels: one where there is little room.
+static int edge_width(void)
+{
+    return scale < 6 ? 1 : scale / 4;
+}
+
+// The band below the field's edge to the window's bottom, cleared, with
+// the words in it, at half the field's scale where they fit, smaller where
+// they do not, left out where they fit at no scale.  The band drawn.
+static SDL_Rect draw_words(void)
+{
+    int below = top + field_h * scale + edge_width();
+    SDL_Rect band = { 0, below, surface->w, surface->h - below };
+    if (band.h <= 0) {
+        band.h = 0;
+        return band;
+    }
+    sdl.FillRect(surface, &band, in_window(0));
+    int size = words_scale(words, band.w, band.h, scale / 2 > 1 ? scale / 2 : 1);
+    if (size == 0) {
+        return band;
+    }
+    int length = (int)strlen(words);
+    int x = (band.w - length * WORDS_CELL_W * size) / 2;
+    int y = below + (band.h - WORDS_CELL_H * size) / 2;
+    Uint32 ink = sdl.MapRGB(surface->format, WORDS_GREY, WORDS_GREY, WORDS_GREY);
+    for (int i = 0; i < length; i++) {
+        for (int gy = 0; gy < WORDS_CELL_H; gy++) {
+            for (int gx = 0; gx < WORDS_CELL_W; gx++) {
+                if (words_pixel(words[i], gx, gy)) {
+                    SDL_Rect dot = { x + (i * WORDS_CELL_W + gx) * size, y + gy * size, size, size };
+                    sdl.FillRect(surface, &dot, ink);
+                }
+            }
+        }
+    }
+    return band;
+}
+
 // The whole window afresh: black, the field's edge where there is room
-// for it, and the field.
+// for it, the field, and the words below it.
 static void redraw(void)
 {
     surface = picture();
@@ -280,11 +327,26 @@ static void redraw(void)
     left = (surface->w - field_w * scale) / 2;
     top = (surface->h - field_h * scale) / 2;
     sdl.FillRect(surface, NULL, in_window(0));
-    int edge = scale < 6 ? 1 : scale / 4;
+    int edge = edge_width();
     SDL_Rect frame = { left - edge, top - edge, field_w * scale + 2 * edge, field_h * scale + 2 * edge };
     sdl.FillRect(surface, &frame, sdl.MapRGB(surface->format, EDGE_GREY, EDGE_GREY, EDGE_GREY));
     draw(0, 0, field_w, field_h);
+    draw_words();
     send(NULL);
+}
+
+void window_words(const char *text)
+{
+    if (strcmp(text, words) == 0) {
+        return;
+    }
+    snprintf(words, sizeof words, "%s", text);
+    if (shown && surface != NULL && field != NULL) {
+        SDL_Rect band = draw_words();
+        if (band.h > 0) {
+            send(&band);
+        }
+    }
 }
 
 // A window manager that comes up after the window is shown takes it for an
@@ -369,67 +431,96 @@ void window_pad_size(int *buttons, int *axes)
     *axes = pad ? SDL_CONTROLLER_AXIS_MAX : 0;
 }
 
+// What an SDL 2 event is to the game, in `event`; 0 for nothing.
+static int take(const SDL_Event &e, struct window_event *event)
+{
+    memset(event, 0, sizeof *event);
+    switch (e.type) {
+    case SDL_QUIT:
+        event->kind = WINDOW_QUIT;
+        return 1;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        // SDL 1.2 sends no repeats unless asked, and the game never asks.
+        if (e.key.repeat) {
+            return 0;
+        }
+        event->kind = WINDOW_KEY;
+        event->down = e.type == SDL_KEYDOWN;
+        event->key = e.key.keysym.sym < 128 ? e.key.keysym.sym : 0;
+        event->scan_code = e.key.keysym.scancode;
+        return 1;
+    case SDL_MOUSEBUTTONDOWN:
+        event->kind = WINDOW_CLICK;
+        return 1;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            keep_full_screen(&e.window);
+        }
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            redraw();
+        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            focused = 1;
+        }
+        // Without a window manager the window may never have the keyboard
+        // to lose; hidden or made an icon, it is away all the same.
+        if ((e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused) || e.window.event == SDL_WINDOWEVENT_HIDDEN
+            || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            focused = 0;
+            event->kind = WINDOW_AWAY;
+            return 1;
+        }
+        return 0;
+    case SDL_CONTROLLERDEVICEADDED:
+        open_pad(e.cdevice.which);
+        return 0;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (pad != NULL && e.cdevice.which == pad_id) {
+            sdl.GameControllerClose(pad);
+            pad = NULL;
+            pad_id = -1;
+            for (int i = 0; i < sdl.NumJoysticks() && pad == NULL; i++) {
+                open_pad(i);
+            }
+            event->kind = WINDOW_PAD_GONE;
+            return 1;
+        }
+        return 0;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (e.cbutton.which != pad_id) {
+            return 0;
+        }
+        event->kind = WINDOW_PAD_BUTTON;
+        event->down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        event->number = e.cbutton.button;
+        return 1;
+    case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.which != pad_id) {
+            return 0;
+        }
+        event->kind = WINDOW_PAD_AXIS;
+        event->number = e.caxis.axis;
+        event->value = e.caxis.value;
+        return 1;
+    }
+    return 0;
+}
+
 int window_next(struct window_event *event)
 {
     SDL_Event e;
     while (started && sdl.PollEvent(&e)) {
-        memset(event, 0, sizeof *event);
-        switch (e.type) {
-        case SDL_QUIT:
-            event->kind = WINDOW_QUIT;
+        if (take(e, event)) {
             return 1;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            // SDL 1.2 sends no repeats unless asked, and the game never asks.
-            if (e.key.repeat) {
-                break;
-            }
-            event->kind = WINDOW_KEY;
-            event->down = e.type == SDL_KEYDOWN;
-            event->key = e.key.keysym.sym < 128 ? e.key.keysym.sym : 0;
-            event->scan_code = e.key.keysym.scancode;
-            return 1;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                keep_full_screen(&e.window);
-            }
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                redraw();
-            }
-            break;
-        case SDL_CONTROLLERDEVICEADDED:
-            open_pad(e.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            if (pad != NULL && e.cdevice.which == pad_id) {
-                sdl.GameControllerClose(pad);
-                pad = NULL;
-                pad_id = -1;
-                for (int i = 0; i < sdl.NumJoysticks() && pad == NULL; i++) {
-                    open_pad(i);
-                }
-                event->kind = WINDOW_PAD_GONE;
-                return 1;
-            }
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            if (e.cbutton.which == pad_id) {
-                event->kind = WINDOW_PAD_BUTTON;
-                event->down = e.type == SDL_CONTROLLERBUTTONDOWN;
-                event->number = e.cbutton.button;
-                return 1;
-            }
-            break;
-        case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.which == pad_id) {
-                event->kind = WINDOW_PAD_AXIS;
-                event->number = e.caxis.axis;
-                event->value = e.caxis.value;
-                return 1;
-            }
-            break;
         }
     }
     return 0;
+}
+
+int window_wait(struct window_event *event, int ms)
+{
+    SDL_Event e;
+    return started && sdl.WaitEventTimeout(&e, ms) && take(e, event);
 }

@@ -19,6 +19,10 @@ int window_open(int w, int h);
 void window_title(const char *title);
 void window_cursor(int shown);
 
+// Words to show below the field where the screen leaves room (words.h);
+// "" for none.  Drawn at once, and again with every redraw.
+void window_words(const char *text);
+
 // Shows the field's rectangle x, y, w, h from its pixels (32 bits, red in
 // bits 16 to 23, green 8 to 15, blue 0 to 7), scaled: only that rectangle
 // of the screen is drawn and sent.
@@ -33,7 +37,9 @@ enum window_event_kind {
     WINDOW_KEY,                 // a key down or up, never a repeat
     WINDOW_PAD_BUTTON,          // a button of the pad, numbered as SDL 2's game controllers are
     WINDOW_PAD_AXIS,            // an axis of the pad, likewise
-    WINDOW_PAD_GONE             // the pad was unplugged
+    WINDOW_PAD_GONE,            // the pad was unplugged
+    WINDOW_CLICK,               // a mouse button went down on the window
+    WINDOW_AWAY                 // the window lost the keyboard, or was hidden
 };
 struct window_event {
     enum window_event_kind kind;
@@ -47,6 +53,10 @@ struct window_event {
 // The next event, after redrawing the window if it was uncovered or
 // resized; 0 when there is none.
 int window_next(struct window_event *event);
+
+// Waits up to `ms` for the next event; 0 when none came, or what came was
+// nothing to the game.
+int window_wait(struct window_event *event, int ms);
 
 // The pad's buttons and axes, while one is plugged in; 0 when none is.
 void window_pad_size(int *buttons, int *axes);

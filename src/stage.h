@@ -1,7 +1,9 @@
 // What the game is doing, told to a platform that puts it into words for
-// the player: the browser's page, in its line below the field.  Elsewhere
-// nobody listens.  The build chooses by linking stage_none.cpp or the
-// page's own (web/stage_browser.cpp); the game draws the same either way.
+// the player: the browser's page, in its line below the field, and the
+// desktop's own SDL, below the field where there is room.  The handheld
+// shows the field alone.  The build chooses by linking stage_none.cpp, the
+// page's own (web/stage_browser.cpp) or the desktop's
+// (sdl2/stage_desktop.cpp); the game draws the same either way.
 #ifndef STAGE_H
 #define STAGE_H
 

@@ -1,5 +1,5 @@
-// The stage, where nobody puts it into words: the handheld and the desktop
-// show the field alone.
+// The stage, where nobody puts it into words: the handheld shows the field
+// alone.
 #include "stage.h"
 
 void tell_stage(enum stage)

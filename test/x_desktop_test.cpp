@@ -13,6 +13,7 @@
 // centred, with an edge; SNARVEL_SDL=classic, classic SDL 1.2, which shows
 // it unscaled in the middle.
 #include "x_harness.h"
+#include "words.h"
 
 #include <X11/Xutil.h>
 
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -156,13 +158,16 @@ protected:
     }
 
     // The whole screen shows `f`, each of its pixels a scale x scale square
-    // at (left, top); round it, the dim edge; beyond that, black.
-    void expect_screen_shows(const shot &f)
+    // at (left, top); round it, the dim edge; beyond that, black, but for
+    // the own SDL's words below the edge: those of `words`, in light grey,
+    // where there is room for them.
+    void expect_screen_shows(const shot &f, const std::string &words = "")
     {
         int w, h;
         std::vector<uint32_t> screen = grab_screen(w, h);
         int right = left + W * scale, bottom = top + H * scale;
         int wrong = 0;
+        long ink = 0;
         std::ostringstream first;
         for (int y = 0; y < h; y++) {
             for (int x = 0; x < w; x++) {
@@ -171,6 +176,9 @@ protected:
                     want = f.at((x - left) / scale, (y - top) / scale);
                 } else if (x >= left - edge && x < right + edge && y >= top - edge && y < bottom + edge) {
                     want = EDGE;
+                } else if (y >= bottom + edge && p == WORDS) {
+                    ink++;
+                    continue;
                 }
                 if (p != want && wrong++ == 0) {
                     first << "(" << x << ", " << y << ") is " << std::hex << p << ", not " << want;
@@ -179,6 +187,21 @@ protected:
         }
         EXPECT_EQ(0, wrong) << "screen pixels not the field at " << scale << "x from (" << left << ", "
                             << top << ") with a " << edge << " px edge; the first: " << first.str();
+        // The words' own pixels, at one whole size, tell them from others.
+        long glyphs = 0;
+        for (char c : words) {
+            for (int y = 0; y < WORDS_CELL_H; y++) {
+                for (int x = 0; x < WORDS_CELL_W; x++) {
+                    glyphs += words_pixel(c, x, y);
+                }
+            }
+        }
+        int room = h - (bottom + edge);
+        bool fits = own && words_scale(words.c_str(), w, room, 1) > 0;
+        int size = (int)lround(sqrt(glyphs ? (double)ink / glyphs : 0));
+        EXPECT_TRUE(fits ? size >= 1 && ink == glyphs * size * size : ink == 0)
+            << ink << " pixels of words below the field, where " << (fits ? "\"" + words + "\"" : "none")
+            << " would be " << glyphs << " at each size squared";
     }
 
     // The windows the game made and the player could see.
@@ -215,6 +238,8 @@ protected:
 
     // The field's edge, where there is room for it: dim, never white.
     static const uint32_t EDGE = 0x555555;
+    // The words below it.
+    static const uint32_t WORDS = 0xaaaaaa;
 
     Display *watch = NULL;
     window_history history;
@@ -249,11 +274,11 @@ TEST_P(XDesktopTest, FillsTheScreenSharplyAndPlays)
     EXPECT_EQ(DOWN, last_heading(path)) << "the turn does not show: " << describe(path, g);
     EXPECT_TRUE(marker_at(paused, g.target_x, g.target_y));
     EXPECT_EQ(17 + (int)path.size(), paused.count(WHITE)) << "white pixels off the trail";
-    expect_screen_shows(paused);
+    expect_screen_shows(paused, "Paused. Space goes on; Return shows the score.");
 
     long long score = score_after_start();
     EXPECT_EQ((long long)path.size(), score) << "the score is not the frames played";
-    expect_screen_shows(field());
+    expect_screen_shows(field(), "Your score. Return or Space leaves it.");
 
     hold_until(XK_Escape, [&] { return !running(); });
     ASSERT_TRUE(ends_within(10));
@@ -329,6 +354,71 @@ TEST_P(XPadTest, APadTurnsPausesResumesAndShowsTheScore)
     ASSERT_TRUE(ends_within(10)) << "Start on the score screen did not end the game";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+// Another window in front of the game, as a window manager gives it the
+// keyboard: play is held where it is, the words below say so, and the next
+// press only goes on.  Paused, the game waits for the player anyway: a
+// window in front holds nothing, and the next press is the game's.
+class XAwayTest : public XDesktopTest {
+protected:
+    void cover()
+    {
+        other = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, 400, 300, 0, 0, WHITE);
+        XMapWindow(display, other);
+        XSync(display, False);
+    }
+
+    void uncover()
+    {
+        XDestroyWindow(display, other);
+        XSync(display, False);
+    }
+
+    // The band below the field's edge, where the words go.
+    bool no_words()
+    {
+        int below = top + H * scale + edge;
+        std::vector<uint32_t> band = grab_rect(0, below, GetParam().width, GetParam().height - below);
+        return std::count(band.begin(), band.end(), BLACK) == (long)band.size();
+    }
+
+    Window other = 0;
+};
+
+TEST_P(XAwayTest, PlayHoldsWhileAnotherWindowHasTheKeyboardAndGoesOnAtAPress)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    if (!own) {
+        GTEST_SKIP() << "classic SDL 1.2 plays on: the game's own SDL holds it";
+    }
+    ASSERT_NO_FATAL_FAILURE(wait_for_trail(10));
+    EXPECT_TRUE(no_words()) << "words below the field in play";
+    cover();
+    EXPECT_TRUE(wait_until([&] { return stays_still(); }, 5)) << "the game played on behind another window";
+    uncover();
+    sleep_ms(300);
+    shot held = field();
+    sleep_ms(1000);
+    EXPECT_EQ(held, field()) << "back in front, the game went on by itself";
+    expect_screen_shows(held, "Held while you were away. Press a key to go on.");
+    size_t length = trail(held, g).size();
+    int direction = last_heading(trail(held, g));
+    EXPECT_TRUE(hold_until(XK_a, [&] { return trail_now().size() > length; })) << "a key did not go on";
+    EXPECT_TRUE(heading(direction));
+    EXPECT_TRUE(wait_until([&] { return no_words(); }, 2)) << "the words stayed after going on";
+
+    shot paused = pause();
+    cover();
+    sleep_ms(500);
+    uncover();
+    sleep_ms(500);
+    expect_screen_shows(paused, "Paused. Space goes on; Return shows the score.");
+    length = trail(paused, g).size();
+    EXPECT_TRUE(hold_until(XK_space, [&] { return trail_now().size() > length; }))
+        << "the first Space after another window in front of the pause did not go on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, XAwayTest, testing::Values(desktop{ 1920, 1080, true }), name_of);
 
 INSTANTIATE_TEST_SUITE_P(Desktop, XPadTest, testing::Values(desktop{ 1280, 1024, true }), name_of);
 
