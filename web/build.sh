@@ -40,6 +40,11 @@ sources() {
         sed -n "s/^$group: *//p" cmake/sources.txt
     done
 }
+# The game's keys, for the game and for the page, from their one table:
+# its rows are "code button name".
+keys=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' web/keys.txt)
+echo "$keys" | awk '$2 != "-" { print "    { " $1 ", " $2 " }," }' >"$generated/keys_browser.inc"
+page_keys=$(echo "$keys" | awk '{ printf "%s%s: %s", (NR > 1 ? ", " : "{ "), $3, $1 } END { print " }" }')
 if [ $# -eq 0 ]; then
     cmake -DINPUT=data/digits.bmp -DOUTPUT="$generated/digits_bmp.inc" -P cmake/embed.cmake
     set -- $(sources game pad-gamepad) \
@@ -57,7 +62,8 @@ emcc -std=c++98 -O2 -Wall -Wextra -Isrc -Ilayer -I"$sdl" -I"$generated" -include
 # The page names its version; the game's licence, and that of what
 # Emscripten compiled in with it, lie beside it.
 sed "s/@VERSION@/$(sh scripts/version.sh)/g" web/index.html >"$out/index.html"
-cp web/page.css web/page.js "$out/"
+sed "s/@KEYS@/$page_keys/" web/page.js >"$out/page.js"
+cp web/page.css "$out/"
 cp LICENSE "$out/LICENSE.txt"
 {
     echo "Emscripten $(cat "$(em-config EMSCRIPTEN_ROOT)/emscripten-version.txt")"

@@ -2,7 +2,9 @@
 // the game's Module before anything of the game runs.  The page reaches the
 // game only through these:
 //
-//   Module.layer.key(down, keyCode)   a key of the page going down or up
+//   Module.layer.key(down, keyCode)   a key of the page going down or up,
+//                                     which the game numbers as the
+//                                     browser does (web/keys.txt)
 //   Module.layer.keyUpInTurn(keyCode) a key going up that the game lets go
 //                                     of only when it takes the key-up: for
 //                                     keys held as the page holds the game
@@ -53,18 +55,6 @@ Module["layer"] = (function () {
     return performance.now() - heldFor - (heldSince === null ? 0 : performance.now() - heldSince);
   }
 
-  // The browser's key codes as Emscripten's SDL numbers keys: letters in
-  // lower case, keys with no character of their own (the arrows) as their
-  // scan code plus 1024, everything else as it is.
-  const SCAN_CODES = { 37: 80, 38: 82, 39: 79, 40: 81 };
-
-  function sdlKey(keyCode) {
-    if (keyCode >= 65 && keyCode <= 90) {
-      return keyCode + 32;
-    }
-    return keyCode in SCAN_CODES ? 1024 + SCAN_CODES[keyCode] : keyCode;
-  }
-
   return {
     start: function () {
       started = clock();
@@ -112,10 +102,10 @@ Module["layer"] = (function () {
       return heldSince !== null;
     },
     key: function (down, keyCode) {
-      Module["_web_key"](down ? 1 : 0, sdlKey(keyCode));
+      Module["_web_key"](down ? 1 : 0, keyCode);
     },
     keyUpInTurn: function (keyCode) {
-      Module["_web_key_up_in_turn"](sdlKey(keyCode));
+      Module["_web_key_up_in_turn"](keyCode);
     },
     // The pad as it is now, or undefined when it is as it was last asked
     // (a pad's timestamp moves whenever anything on it does); null with no pad.

@@ -21,8 +21,11 @@
   const stage = document.getElementById("stage");
   const fieldBox = document.getElementById("field");
   const message = document.getElementById("message");
-  // The keys the game uses: the arrows, Space, Return (and Enter), Escape.
-  const GAME_KEYS = new Set([37, 38, 39, 40, 32, 13, 27]);
+  // The game's keys by the name of the control each is (up, left, down,
+  // right, pause, end, escape), as browser key codes: web/build.sh fills
+  // them in from web/keys.txt, the table the game's own comes from.
+  const KEYS = @KEYS@;
+  const GAME_KEYS = new Set(Object.values(KEYS));
   // Keys that never start or resume a game: on their own they are the
   // browser's or the system's.
   const NOT_TO_PLAY = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Super", "Hyper",
@@ -30,7 +33,7 @@
     "Dead", "Unidentified", "Process"]);
   // How often the page looks at the pads while it waits for the player.
   const PAD_LOOK_MS = 50;
-  const ESCAPE = 27;
+  const ESCAPE = KEYS.escape;
   // What the game says it is doing, by the name web/stage_browser.cpp gives
   // each stage of src/stage.h, in words: what is going on, and what to press
   // on what the player has: keys, the touch screen's buttons, a pad.
@@ -378,31 +381,31 @@
     // from its middle, and follows the thumb as it rolls.
     const dpad = document.getElementById("dpad");
     let dpadPointer = null;
-    let dpadKey = null;
-    function aim(keyCode) {
-      if (keyCode === dpadKey) {
+    let dpadArrow = null;     // the arrow held: up, left, down or right
+    function aim(arrow) {
+      if (arrow === dpadArrow) {
         return;
       }
-      if (dpadKey !== null) {
-        dpad.querySelector("[data-key='" + dpadKey + "']").classList.remove("held");
-        press(dpadKey, false);
+      if (dpadArrow !== null) {
+        dpad.querySelector("." + dpadArrow).classList.remove("held");
+        press(KEYS[dpadArrow], false);
       }
-      dpadKey = keyCode;
-      if (keyCode !== null) {
-        dpad.querySelector("[data-key='" + keyCode + "']").classList.add("held");
-        press(keyCode, true);
+      dpadArrow = arrow;
+      if (arrow !== null) {
+        dpad.querySelector("." + arrow).classList.add("held");
+        press(KEYS[arrow], true);
       }
     }
     function direction(event) {
       const r = dpad.getBoundingClientRect();
       const dx = event.clientX - (r.left + r.width / 2), dy = event.clientY - (r.top + r.height / 2);
       if (Math.hypot(dx, dy) < r.width * 0.12) {
-        return dpadKey;     // the middle keeps what is held
+        return dpadArrow;     // the middle keeps what is held
       }
       if (Math.abs(dx) > Math.abs(dy)) {
-        return dx < 0 ? 37 : 39;
+        return dx < 0 ? "left" : "right";
       }
-      return dy < 0 ? 38 : 40;
+      return dy < 0 ? "up" : "down";
     }
     dpad.addEventListener("pointerdown", function (event) {
       event.preventDefault();
@@ -424,7 +427,7 @@
         if (state === "playing") {
           aim(null);
         }
-        dpadKey = null;
+        dpadArrow = null;
         for (const arrow of dpad.querySelectorAll(".held")) {
           arrow.classList.remove("held");
         }
@@ -435,7 +438,7 @@
 
     // Pause and End hold their key while touched, as a pad's button is held.
     for (const button of document.querySelectorAll("#menu button")) {
-      const keyCode = Number(button.dataset.key);
+      const keyCode = KEYS[button.dataset.control];
       let held = false;
       const down = function (event) {
         event.preventDefault();

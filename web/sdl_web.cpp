@@ -120,8 +120,9 @@ void platform_delay(Uint32 ms)
     }
 }
 
-// ---- Keys, as the page passes them on: Emscripten's SDL numbers, which
-// the game's key table (web/keys_browser.cpp) is written in.
+// ---- Keys, as the page passes them on: the browser's key codes, which
+// the game's key table (web/keys_browser.cpp, from web/keys.txt) is
+// written in.
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_key(int down, int key)
 {

@@ -55,7 +55,7 @@ ENGINES = ("chromium", "webkit", "firefox")
 # cross), which the game does not use.
 PAD = {"up": 12, "down": 13, "left": 14, "right": 15, "space": 8, "return": 9, "a": 0}
 TOUCH = {"up": ".up", "down": ".down", "left": ".left", "right": ".right",
-         "space": "#menu button[data-key='32']", "return": "#menu button[data-key='13']"}
+         "space": "#menu button[data-control='pause']", "return": "#menu button[data-control='end']"}
 
 passed = failed = 0
 
