@@ -45,11 +45,12 @@ static const Uint8 EDGE_GREY = 85;
 // The words below it: light enough to read, still never white.
 static const Uint8 WORDS_GREY = 170;
 
-// The drivers that show the game to a person, tried in this order.  Left
-// to itself, SDL 2 falls back where there is no display to an invisible
-// window: the game would play unseen, then wait at its end for a press that
-// cannot come.  A driver named in SDL_VIDEODRIVER is taken as it is.
-static const char SHOWING_DRIVERS[] = "x11,wayland,kmsdrm";
+// SHOWING_DRIVERS, from the build, names the drivers that show the game to
+// a person, in the order they are tried (the start script tries the same).
+// Left to itself, SDL 2 falls back where there is no display to an
+// invisible window: the game would play unseen, then wait at its end for a
+// press that cannot come.  A driver named in SDL_VIDEODRIVER is taken as it
+// is.
 
 static SDL_Window *window;
 static int shown;
