@@ -79,6 +79,38 @@ static int desktops_own(SDLKey key)
     return (key >= SDLK_NUMLOCK && key <= SDLK_COMPOSE) || key == SDLK_TAB || (key >= SDLK_F1 && key <= SDLK_F15);
 }
 
+// What ends a hold: a key not the desktop's own, a click, a pad's button.
+static int goes_on(const struct window_event *e)
+{
+    return (e->kind == WINDOW_KEY && e->down && !desktops_own(sdl12_key(e))) || e->kind == WINDOW_CLICK
+        || (e->kind == WINDOW_PAD_BUTTON && e->down);
+}
+
+// The player's input, to the layer: queued, and held as it is.
+static void pass_on(const struct window_event *e)
+{
+    switch (e->kind) {
+    case WINDOW_QUIT:
+        layer_quit();
+        break;
+    case WINDOW_KEY:
+        layer_key(e->down, sdl12_key(e));
+        break;
+    case WINDOW_PAD_BUTTON:
+        layer_pad_button(e->number, e->down);
+        break;
+    case WINDOW_PAD_AXIS:
+        layer_pad_axis(e->number, e->value);
+        break;
+    case WINDOW_PAD_GONE:
+        layer_pad_plug(0, 0);
+        break;
+    case WINDOW_CLICK:
+    case WINDOW_AWAY:
+        break;
+    }
+}
+
 // The player has looked away.  Every key held is let go of in turn, as on
 // the page.  A game in play is held, its clock stopped, until the player's
 // next key, click or pad button, which only goes on (Escape, though, leaves
@@ -104,28 +136,17 @@ static void away(void)
         if (!window_wait(&e, 100)) {
             continue;
         }
-        if (e.kind == WINDOW_QUIT) {
-            layer_quit();
-            break;
-        }
-        if (e.kind == WINDOW_KEY && e.down && !desktops_own(sdl12_key(&e))) {
-            if (sdl12_key(&e) == SDLK_ESCAPE) {
-                layer_key(1, SDLK_ESCAPE);
+        if (goes_on(&e)) {
+            if (e.kind == WINDOW_KEY && sdl12_key(&e) == SDLK_ESCAPE) {
+                pass_on(&e);
             }
             break;
         }
-        if (e.kind == WINDOW_CLICK || (e.kind == WINDOW_PAD_BUTTON && e.down)) {
+        // Anything else (a key let go of, the desktop's own keys, the
+        // stick, a quit) reaches the game as it would have.
+        pass_on(&e);
+        if (e.kind == WINDOW_QUIT) {
             break;
-        }
-        // What is let go of meanwhile is let go of for the game too.
-        if (e.kind == WINDOW_KEY && !e.down) {
-            layer_key(0, sdl12_key(&e));
-        } else if (e.kind == WINDOW_PAD_BUTTON) {
-            layer_pad_button(e.number, 0);
-        } else if (e.kind == WINDOW_PAD_AXIS) {
-            layer_pad_axis(e.number, e.value);
-        } else if (e.kind == WINDOW_PAD_GONE) {
-            layer_pad_plug(0, 0);
         }
     }
     held_ms += window_ticks() - began;
@@ -153,27 +174,10 @@ void platform_pump(void)
 {
     struct window_event e;
     while (window_next(&e)) {
-        switch (e.kind) {
-        case WINDOW_QUIT:
-            layer_quit();
-            break;
-        case WINDOW_KEY:
-            layer_key(e.down, sdl12_key(&e));
-            break;
-        case WINDOW_PAD_BUTTON:
-            layer_pad_button(e.number, e.down);
-            break;
-        case WINDOW_PAD_AXIS:
-            layer_pad_axis(e.number, e.value);
-            break;
-        case WINDOW_PAD_GONE:
-            layer_pad_plug(0, 0);
-            break;
-        case WINDOW_AWAY:
+        if (e.kind == WINDOW_AWAY) {
             away();
-            break;
-        case WINDOW_CLICK:
-            break;
+        } else {
+            pass_on(&e);
         }
     }
     // A pad SDL 2 has just opened, or another in place of one unplugged.

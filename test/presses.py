@@ -129,13 +129,7 @@ def play(where, start_script, press_log):
         check(where + ": nothing on the game's standard error", said == "", said.strip()[-400:])
         keyboard.close()
     finally:
-        if game is not None and game.poll() is None:
-            game.kill()
-            game.wait()
-        if weston:
-            weston.terminate()
-            weston.wait()
-        xvfb.stop(server)
+        xvfb.end(server, game, weston)
         shutil.rmtree(work)
 
 

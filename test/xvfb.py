@@ -29,6 +29,19 @@ def stop(proc):
     proc.stdout.close()
 
 
+def end(server, game, *helpers):
+    """Ends a test's run: the game, killed if it still runs, its helpers (a
+    window manager, a compositor) and the X server."""
+    if game is not None and game.poll() is None:
+        game.kill()
+        game.wait()
+    for proc in helpers:
+        if proc:
+            proc.terminate()
+            proc.wait()
+    stop(server)
+
+
 def start_window_manager(display):
     """openbox on `display`, once it frames windows.  It names itself on the
     root window before it has finished starting, and a window mapped in

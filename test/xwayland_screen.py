@@ -88,13 +88,7 @@ def main():
         check("under XWayland: the trail grows", later.get(WHITE, 0) > colours.get(WHITE, 0),
               "%d white pixels, then %d" % (colours.get(WHITE, 0), later.get(WHITE, 0)))
     finally:
-        if game is not None and game.poll() is None:
-            game.kill()
-            game.wait()
-        if weston:
-            weston.terminate()
-            weston.wait()
-        xvfb.stop(server)
+        xvfb.end(server, game, weston)
         shutil.rmtree(work)
     done()
 
