@@ -18,9 +18,7 @@
     CALL(GameControllerGetJoystick) CALL(JoystickInstanceID) CALL(SetHint)       \
     CALL(SetHintWithPriority)                                                     \
     CALL(GetCurrentVideoDriver) CALL(GetWindowWMInfo) CALL(GetWindowSize)         \
-    CALL(CreateRGBSurfaceWithFormatFrom) CALL(FreeSurface) \
-    CALL(GetDisplayBounds) CALL(GetWindowDisplayIndex) CALL(SetWindowFullscreen)     \
-    CALL(WaitEventTimeout)
+    CALL(CreateRGBSurfaceWithFormatFrom) CALL(FreeSurface) CALL(WaitEventTimeout)
 
 struct sdl2_calls {
 #define POINTER(name) decltype(&SDL_##name) name;

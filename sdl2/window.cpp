@@ -33,6 +33,7 @@
 #include "wayland.h"
 #include "window.h"
 #include "words.h"
+#include "x11.h"
 
 struct sdl2_calls sdl;
 
@@ -54,7 +55,6 @@ static const Uint8 WORDS_GREY = 170;
 
 static SDL_Window *window;
 static int shown;
-static int asked_again;         // how often the window was asked again to be full screen
 static int started;
 static int cursor_shown = 1;
 static int field_w, field_h;
@@ -165,7 +165,6 @@ int window_open(int w, int h)
     field_h = h;
     field = NULL;
     shown = 0;
-    asked_again = 0;
     surface = NULL;
     SDL_DisplayMode screen;
     if (sdl.GetDesktopDisplayMode(0, &screen) != 0) {
@@ -350,30 +349,6 @@ void window_words(const char *text)
     }
 }
 
-// A window manager that comes up after the window is shown takes it for an
-// ordinary window, and places it as one: weston's, for X clients, starts
-// with the first of them, which the game often is.  Asked again once it has
-// placed the window, it makes it full screen.  A few times at most, for a
-// window manager that will not.
-static void keep_full_screen(const SDL_WindowEvent *e)
-{
-    static const int TIMES = 3;
-    SDL_Rect bounds;
-    if (wayland(window) || asked_again == TIMES
-        || sdl.GetDisplayBounds(sdl.GetWindowDisplayIndex(window), &bounds) != 0) {
-        return;
-    }
-    // From the event: SDL 2 answers a full-screen window's place as the
-    // screen's, wherever it is.
-    int placed = e->event == SDL_WINDOWEVENT_MOVED ? e->data1 == bounds.x && e->data2 == bounds.y
-                                                   : e->data1 == bounds.w && e->data2 == bounds.h;
-    if (!placed) {
-        asked_again++;
-        sdl.SetWindowFullscreen(window, 0);
-        sdl.SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
-}
-
 void window_show(const uint32_t *pixels, int pitch, int x, int y, int w, int h)
 {
     field = pixels;
@@ -455,14 +430,14 @@ static int take(const SDL_Event &e, struct window_event *event)
         event->kind = WINDOW_CLICK;
         return 1;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            keep_full_screen(&e.window);
-        }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             redraw();
         }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             focused = 1;
+            // By now the window manager has the window on the screen, full
+            // screen or not (x11.cpp says why it may not be).
+            x11_ask_full_screen(window);
         }
         // Without a window manager the window may never have the keyboard
         // to lose; hidden or made an icon, it is away all the same.
