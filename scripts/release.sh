@@ -26,7 +26,8 @@
 #
 # Refused, with nothing written in DIR, when the version in CMakeLists.txt
 # is not the one the top entry of CHANGELOG.md and of debian/changelog
-# name, or when a clone has changes not committed.
+# name, when debian/changelog's entry is dated later than now, or when a
+# clone has changes not committed.
 #
 # Usage: bash scripts/release.sh [DIR]
 #        SNARVEL_RELEASE_LOGS=DIR    keeps the builds' logs there
@@ -47,6 +48,12 @@ fi
 package_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 if [ "${package_version%-*}" != "$version" ]; then
     say "CMakeLists.txt says $version, but debian/changelog's top entry is $package_version"
+    exit 1
+fi
+# Every file is given the release's time: a time still to come would leave
+# them newer than their own build, which make takes for a clock gone wrong.
+if [ "$(dpkg-parsechangelog -l debian/changelog -S Timestamp)" -gt "$(date +%s)" ]; then
+    say "debian/changelog's top entry is dated $(dpkg-parsechangelog -l debian/changelog -S Date), which is still to come: date it no later than now"
     exit 1
 fi
 if [ -e .git ]; then

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # scripts/release.sh refuses, in one line, and leaves the last release in
 # its folder as it was: in a clone with a change not committed or a file
-# git does not know, and wherever the change logs' top entries are not the
-# version being released.  Each case in a fresh repository made from this
-# source's files (so that it runs in an unpacked tarball too).
+# git does not know, wherever the change logs' top entries are not the
+# version being released, and where the package's is dated in the future.
+# Each case in a fresh repository made from this source's files (so that
+# it runs in an unpacked tarball too).
 set -u
 cd "$(dirname "$0")/.."
 . test/checks.sh
@@ -52,6 +53,13 @@ sed -i "1s/($version-1)/(9.9.9-1)/" "$repo/debian/changelog"
 commit "another version on top"
 check "... and so is debian/changelog opening with another" \
     refused "release: CMakeLists.txt says $version, but debian/changelog's top entry is 9.9.9-1"
+
+fresh_repository
+tomorrow=$(date -R -d tomorrow)
+sed -i "0,/^\( -- .*>\)  .*/s//\\1  $tomorrow/" "$repo/debian/changelog"
+commit "dated tomorrow"
+check "... and so is debian/changelog's top entry dated tomorrow" \
+    refused "release: debian/changelog's top entry is dated $tomorrow, which is still to come"
 
 fresh_repository
 rm -rf "$repo/.git"
