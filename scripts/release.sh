@@ -52,7 +52,8 @@ if [ "${package_version%-*}" != "$version" ]; then
 fi
 # Every file is given the release's time: a time still to come would leave
 # them newer than their own build, which make takes for a clock gone wrong.
-if [ "$(dpkg-parsechangelog -l debian/changelog -S Timestamp)" -gt "$(date +%s)" ]; then
+release_time=$(dpkg-parsechangelog -l debian/changelog -S Timestamp)
+if [ "$release_time" -gt "$(date +%s)" ]; then
     say "debian/changelog's top entry is dated $(dpkg-parsechangelog -l debian/changelog -S Date), which is still to come: date it no later than now"
     exit 1
 fi
@@ -74,8 +75,7 @@ for variable in TZ LC_ALL; do
     if [ -n "${!variable+set}" ]; then caller_set+=("$variable=${!variable}"); else caller_unset+=(-u "$variable"); fi
 done
 caller_env=(env "${caller_unset[@]}" "${caller_set[@]}")
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -S Timestamp)
-export SOURCE_DATE_EPOCH
+export SOURCE_DATE_EPOCH=$release_time
 export TZ=UTC LC_ALL=C.UTF-8
 umask 022
 
