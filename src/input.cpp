@@ -21,7 +21,34 @@ static int key_button(SDLKey key)
     return -1;
 }
 
-static int key_held(int button)
+// The buttons, a bit each, of the keys whose key-down the game has taken
+// and whose key-up it has not.  SDL's own key state is the state after its
+// last look at the keyboard: a tap that went down and up within one look
+// (while the game sleeps in a wait, or on a busy machine) would find its
+// key let go of already, and the press would do nothing.
+static Uint32 pressed_keys;
+
+static Uint32 bit(int button)
+{
+    return (Uint32)1 << button;
+}
+
+// A mapped key's event, taken from the queue in the order it came.
+static void take_key(const SDL_Event *event)
+{
+    int button = key_button(event->key.keysym.sym);
+    if (button < 0) {
+        return;
+    }
+    if (event->type == SDL_KEYDOWN) {
+        pressed_keys |= bit(button);
+    } else {
+        pressed_keys &= ~bit(button);
+    }
+}
+
+// Whether SDL holds a key for the button now.
+static int sdl_key_held(int button)
 {
     const Uint8 *keys = SDL_GetKeyState(NULL);
     for (int i = 0; i < KEY_BUTTON_COUNT; i++) {
@@ -30,6 +57,23 @@ static int key_held(int button)
         }
     }
     return 0;
+}
+
+static int key_held(int button)
+{
+    return (pressed_keys & bit(button)) != 0 || sdl_key_held(button);
+}
+
+// With the queue empty every key-up has been taken, or was dropped by a
+// full queue: a key SDL no longer holds is let go of, so that none stays
+// held for ever.
+static void queue_drained(void)
+{
+    for (int button = 0; pressed_keys >> button != 0; button++) {
+        if (!sdl_key_held(button)) {
+            pressed_keys &= ~bit(button);
+        }
+    }
 }
 
 void as_button_down(SDL_Event *event, int button)
@@ -72,6 +116,9 @@ static int take_event(SDL_Event *event) __attribute__((noinline));
 static int take_event(SDL_Event *event)
 {
     for (int passed = 0;; passed++) {
+        if (event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) {
+            take_key(event);
+        }
         if (event->type == SDL_KEYDOWN) {
             key_down(event);
             return 1;
@@ -80,6 +127,7 @@ static int take_event(SDL_Event *event)
             return 1;
         }
         if (!SDL_PollEvent(event)) {
+            queue_drained();
             return pad_pressed(event);
         }
     }
@@ -88,6 +136,7 @@ static int take_event(SDL_Event *event)
 int poll_input(SDL_Event *event)
 {
     if (!SDL_PollEvent(event)) {
+        queue_drained();
         return pad_pressed(event);
     }
     return take_event(event);

@@ -303,11 +303,93 @@ TEST_F(KeyboardTest, MappedKeysArriveAsButtonDownsOfJoystickZero)
         EXPECT_EQ(c.button, e.jbutton.button);
         EXPECT_EQ(SDL_PRESSED, e.jbutton.state);
 
-        EXPECT_FALSE(button_held(c.button));
+        // SDL no longer holds it: a tap, gone up before the game looked.
+        EXPECT_TRUE(button_held(c.button)) << "key " << c.key << " taken down";
+        push_key(SDL_KEYUP, c.key);
+        ASSERT_EQ(1, poll_input(&e));
+        EXPECT_FALSE(button_held(c.button)) << "key " << c.key << " taken up";
         fake::keys[c.key] = 1;
-        EXPECT_TRUE(button_held(c.button)) << "key " << c.key;
+        EXPECT_TRUE(button_held(c.button)) << "key " << c.key << " held by SDL";
         fake::keys[c.key] = 0;
     }
+}
+
+// A key is held from its key-down until the game takes its key-up, in the
+// order the events came, whatever SDL's state says after its last look.
+TEST_F(KeyboardTest, ATapShorterThanALookStillSteersPausesAndEnds)
+{
+    struct {
+        const char *what;
+        std::vector<std::pair<Uint8, SDLKey> > keys;    // queued, with SDL holding none
+        enum frame_result first;
+        int direction;                                  // after the first frame
+    } cases[] = {
+        { "a tap of Down", { { SDL_KEYDOWN, SDLK_DOWN }, { SDL_KEYUP, SDLK_DOWN } }, FRAME_PLAYING, DIR_DOWN },
+        { "a tap of Return", { { SDL_KEYDOWN, SDLK_RETURN }, { SDL_KEYUP, SDLK_RETURN } }, FRAME_SCORE_NOW, DIR_LEFT },
+        { "a tap of keypad Enter", { { SDL_KEYDOWN, SDLK_KP_ENTER }, { SDL_KEYUP, SDLK_KP_ENTER } }, FRAME_SCORE_NOW,
+          DIR_LEFT },
+        // Up is let go of before Down goes down: only Down is held.
+        { "Up, then Down", { { SDL_KEYDOWN, SDLK_UP }, { SDL_KEYUP, SDLK_UP }, { SDL_KEYDOWN, SDLK_DOWN },
+                             { SDL_KEYUP, SDLK_DOWN } }, FRAME_PLAYING, DIR_UP },
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        start_at(100, 100, DIR_LEFT);
+        for (auto &k : c.keys) {
+            push_key(k.first, k.second);
+        }
+        EXPECT_EQ(c.first, play_frame(&g));
+        EXPECT_STREQ(NAMES[c.direction], NAMES[g.direction]);
+        // Work off the rest; nothing stays held.
+        for (int frame = 0; frame < 4; frame++) {
+            play_frame(&g);
+        }
+        for (int b : { BTN_UP, BTN_LEFT, BTN_DOWN, BTN_RIGHT, BTN_START, BTN_SELECT }) {
+            EXPECT_FALSE(button_held(b)) << "button " << b;
+        }
+    }
+    // Down came when Up was let go of, and does not turn straight back.
+    EXPECT_STREQ(NAMES[DIR_UP], NAMES[g.direction]);
+}
+
+TEST_F(KeyboardTest, ATapOfSpacePausesAndASecondGoesOn)
+{
+    push_key(SDL_KEYDOWN, SDLK_SPACE);
+    push_key(SDL_KEYUP, SDLK_SPACE);
+    int taps = 0;
+    fake::on_delay = [&] {
+        // In the pause, once it has taken the first tap's key-up.
+        if (!fake::stages.empty() && taps++ == 0) {
+            push_key(SDL_KEYDOWN, SDLK_SPACE);
+            push_key(SDL_KEYUP, SDLK_SPACE);
+        }
+        if (fake::delays.size() > 20) {
+            throw std::runtime_error("the second tap did not end the pause");
+        }
+    };
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g));
+    EXPECT_EQ(std::vector<int>({ STAGE_PAUSED, STAGE_PLAYING }), fake::stages);
+}
+
+// A full queue can drop a key-up: once the queue runs dry, a key SDL no
+// longer holds is let go of.
+TEST_F(KeyboardTest, AKeyWhoseKeyUpWasLostIsLetGoOfWhenTheQueueRunsDry)
+{
+    push_key(SDL_KEYDOWN, SDLK_RETURN);
+    push_event(SDL_ACTIVEEVENT);
+    SDL_Event e;
+    ASSERT_EQ(1, poll_input(&e));
+    ASSERT_EQ(1, poll_input(&e));
+    EXPECT_TRUE(button_held(BTN_START)) << "its key-up not yet come";
+    EXPECT_EQ(0, poll_input(&e));
+    EXPECT_FALSE(button_held(BTN_START));
+
+    // While SDL holds it, it stays held.
+    push_key(SDL_KEYDOWN, SDLK_RETURN);
+    fake::keys[SDLK_RETURN] = 1;
+    ASSERT_EQ(1, poll_input(&e));
+    EXPECT_EQ(0, poll_input(&e));
+    EXPECT_TRUE(button_held(BTN_START));
 }
 
 TEST_F(KeyboardTest, OtherKeysPassAsTheyCame)
