@@ -24,11 +24,14 @@ static Uint8 released_in_turn[KEY_COUNT];
 // Key-downs in the queue, a key.
 static Uint8 downs_queued[KEY_COUNT];
 
-// The pad as the platform last reported it.
+// The pad as the platform last reported it, and as joystick 0 answers.
 static struct {
     int buttons;                // how many it has; 0 with no pad
     int axes;
-    Uint32 held;                // a bit a button
+    Uint32 reported;            // a bit a button
+    Uint32 held;                // reported, and what waits for its button-up to be taken
+    Uint32 up_in_turn;          // let go of when the game takes the button-up
+    Uint8 downs_queued[PAD_MAX_BUTTONS];
     Sint16 axis[PAD_MAX_AXES];
 } pad;
 
@@ -98,6 +101,22 @@ void layer_quit(void)
     push(&event);
 }
 
+// The game has taken a pad button's event from the queue.
+static void button_taken(int down, int button)
+{
+    if (button >= PAD_MAX_BUTTONS) {
+        return;
+    }
+    Uint32 bit = 1u << button;
+    if (down && pad.downs_queued[button] > 0) {
+        pad.downs_queued[button]--;
+    }
+    if (!down && (pad.up_in_turn & bit) && pad.downs_queued[button] == 0) {
+        pad.up_in_turn &= ~bit;
+        pad.held &= ~bit;
+    }
+}
+
 // The game has taken a key's event from the queue.
 static void taken(int down, SDLKey key)
 {
@@ -124,6 +143,9 @@ extern "C" int SDL_PollEvent(SDL_Event *event)
         if ((event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) && known_key(event->key.keysym.sym)) {
             taken(event->type == SDL_KEYDOWN, event->key.keysym.sym);
         }
+        if (event->type == SDL_JOYBUTTONDOWN || event->type == SDL_JOYBUTTONUP) {
+            button_taken(event->type == SDL_JOYBUTTONDOWN, event->jbutton.button);
+        }
     }
     return 1;
 }
@@ -147,24 +169,36 @@ void layer_pad_plug(int buttons, int axes)
     pad.axes = axes < 0 ? 0 : axes > PAD_MAX_AXES ? PAD_MAX_AXES : axes;
 }
 
+// A button is held from its report, as a key is, until the game has taken
+// its button-down: a press shorter than the game's look is still a press.
 void layer_pad_button(int button, int down)
 {
-    if (button < 0 || button >= PAD_MAX_BUTTONS || (int)(pad.held >> button & 1) == (down != 0)) {
+    if (button < 0 || button >= PAD_MAX_BUTTONS || (int)(pad.reported >> button & 1) == (down != 0)) {
         return;
     }
-    pad.held ^= 1u << button;
+    Uint32 bit = 1u << button;
+    pad.reported ^= bit;
     SDL_Event event;
     memset(&event, 0, sizeof event);
     event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
     event.jbutton.button = (Uint8)button;
     event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    push(&event);
+    int queued = push(&event);
+    if (down) {
+        pad.held |= bit;
+        pad.up_in_turn &= ~bit;
+        pad.downs_queued[button] = (Uint8)(pad.downs_queued[button] + queued);
+    } else if (queued && pad.downs_queued[button] > 0) {
+        pad.up_in_turn |= bit;
+    } else {
+        pad.held &= ~bit;
+    }
 }
 
 // Read at every poll, and nearly always as it was: that costs one compare.
 void layer_pad_buttons(Uint32 held)
 {
-    for (int button = 0; held != pad.held; button++) {
+    for (int button = 0; held != pad.reported; button++) {
         layer_pad_button(button, held >> button & 1);
     }
 }

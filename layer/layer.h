@@ -101,7 +101,8 @@ void layer_quit(void);
 // it is reported and queued as SDL 1.2 queues it (a button-down or -up, an
 // axis' motion), so that a game that waits for joystick events and one
 // that reads what is held both see it; a report of what already stands
-// queues nothing.
+// queues nothing.  A button let go of stays held, as a key does, until the
+// game has taken its button-down, and then its button-up.
 enum {
     PAD_MAX_BUTTONS = 32,
     PAD_MAX_AXES = 8

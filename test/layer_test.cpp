@@ -490,11 +490,11 @@ TEST(LayerEvents, AKeyUpInTurnLetsGoOfItsKeyWhenTheGameTakesIt)
     }
 }
 
-// A tap between two of the game's looks at its queue: its key-down finds the
-// key held, whatever else of the key's is queued, and the key is let go of
-// once no press of it is left to take.  "D" and "U", the platform reports
-// the key down or up; "d1", "u0", the game takes a key-down or key-up and
-// finds the key held or not; "=0", "=1", the key's state as it stands.
+// A tap between two of the game's looks at its queue, of a key or of a pad's
+// button: its key-down (button-down) finds it held, whatever else of its is
+// queued, and it is let go of once no press of it is left to take.  "D" and
+// "U", the platform reports it down or up; "d1", "u0", the game takes its
+// down or up and finds it held or not; "=0", "=1", its state as it stands.
 TEST(LayerEvents, ATapBetweenTwoPollsIsStillAPress)
 {
     static const struct {
@@ -507,27 +507,50 @@ TEST(LayerEvents, ATapBetweenTwoPollsIsStillAPress)
         { "held, let go, pressed again before the game looked", "D d1 U D U =1 u1 d1 u0 =0" },
     };
     Uint8 *keys = SDL_GetKeyState(NULL);
-    for (const auto &c : CASES) {
-        SCOPED_TRACE(c.what);
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
-        ASSERT_EQ(0, keys[SDLK_SPACE]);
-        std::istringstream steps(c.steps);
-        for (std::string step; steps >> step;) {
-            SCOPED_TRACE(step);
-            if (step == "D" || step == "U") {
-                layer_key(step == "D", SDLK_SPACE);
-            } else if (step[0] == '=') {
-                EXPECT_EQ(step[1] - '0', keys[SDLK_SPACE]);
-            } else {
-                ASSERT_EQ(1, SDL_PollEvent(&e));
-                EXPECT_EQ(step[0] == 'd' ? SDL_KEYDOWN : SDL_KEYUP, e.type);
-                EXPECT_EQ(step[1] - '0', keys[SDLK_SPACE]);
+    SDL_Joystick *pad = SDL_JoystickOpen(0);
+    layer_pad_plug(19, 0);
+    const int BUTTON = 9;
+    for (bool on_pad : { false, true }) {
+        auto report = [&](bool down) { on_pad ? layer_pad_button(BUTTON, down) : layer_key(down, SDLK_SPACE); };
+        auto held = [&] { return on_pad ? SDL_JoystickGetButton(pad, BUTTON) : keys[SDLK_SPACE]; };
+        for (const auto &c : CASES) {
+            SCOPED_TRACE(std::string(c.what) + (on_pad ? ", on the pad" : ", on the keyboard"));
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
             }
+            ASSERT_EQ(0, held());
+            std::istringstream steps(c.steps);
+            for (std::string step; steps >> step;) {
+                SCOPED_TRACE(step);
+                if (step == "D" || step == "U") {
+                    report(step == "D");
+                } else if (step[0] == '=') {
+                    EXPECT_EQ(step[1] - '0', held());
+                } else {
+                    ASSERT_EQ(1, SDL_PollEvent(&e));
+                    if (on_pad) {
+                        EXPECT_EQ(step[0] == 'd' ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP, e.type);
+                        EXPECT_EQ(BUTTON, e.jbutton.button);
+                    } else {
+                        EXPECT_EQ(step[0] == 'd' ? SDL_KEYDOWN : SDL_KEYUP, e.type);
+                    }
+                    EXPECT_EQ(step[1] - '0', held());
+                }
+            }
+            EXPECT_EQ(0, SDL_PollEvent(NULL)) << "events left over";
         }
-        EXPECT_EQ(0, SDL_PollEvent(NULL)) << "events left over";
     }
+    // With the queue full there is no button-up to wait for: let go at once.
+    layer_pad_button(BUTTON, 1);
+    for (int i = 0; i < 128; i++) {
+        layer_quit();
+    }
+    layer_pad_button(BUTTON, 0);
+    EXPECT_EQ(0, SDL_JoystickGetButton(pad, BUTTON)) << "held for a button-up the full queue dropped";
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    layer_pad_plug(0, 0);
 }
 
 // Each report of the pad is held at once and queued as SDL 1.2 queues it:
