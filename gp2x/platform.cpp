@@ -70,7 +70,8 @@ static int has_origin;
 static volatile sig_atomic_t quit_asked;
 
 // ---- The clock: the time of day, as the GP2X's own SDL keeps it, since
-// Linux 2.4 has no clock that never goes back.
+// Linux 2.4 has no clock that never goes back (the layer's SDL_GetTicks
+// makes it one).
 
 static void set_origin(void)
 {
@@ -85,7 +86,10 @@ Uint32 platform_ticks(void)
     set_origin();
     struct timeval now;
     gettimeofday(&now, NULL);
-    return (Uint32)((now.tv_sec - origin.tv_sec) * 1000 + (now.tv_usec - origin.tv_usec) / 1000);
+    // In Uint32, which wraps as SDL 1.2's clock does, where a 32-bit
+    // time_t times 1000 would overflow after 24 days, or go negative when
+    // the clock is set back past the start.
+    return (Uint32)(now.tv_sec - origin.tv_sec) * 1000u + (Uint32)((now.tv_usec - origin.tv_usec) / 1000);
 }
 
 // Waits its whole time, however often a signal wakes it.

@@ -52,9 +52,10 @@ int platform_start(int pads);
 // SDL_Quit, just before the game hands over to the launcher.
 void platform_stop(void);
 
-// Milliseconds on the platform's clock, one that never goes back where
-// the platform has one; answers before platform_start too, as SDL 1.2's
-// does.
+// Milliseconds on the platform's clock; answers before platform_start too,
+// as SDL 1.2's does.  It may step back (the handheld's is the time of
+// day): SDL_GetTicks never does, so no wait of the game's is longer than
+// it asked for.
 Uint32 platform_ticks(void);
 
 // Waits ms milliseconds, before platform_start too.

@@ -15,9 +15,28 @@ extern "C" void SDL_Quit(void)
     platform_stop();
 }
 
+// The platform's clock, made one that never goes back: the handheld's is
+// the time of day, which its owner may set back, and a game that waits
+// for a deadline on a clock that went back an hour would wait that hour.
+// A step forward is kept; a step back is not counted, and the clock goes
+// on from where it stood.
+static Uint32 last_read;        // the platform's clock when last read
+static Uint32 ticks;            // what SDL_GetTicks last answered
+static int clock_read;
+
 extern "C" Uint32 SDL_GetTicks(void)
 {
-    return platform_ticks();
+    Uint32 now = platform_ticks();
+    // Read as a difference, the clock wraps at 2^32 ms as SDL 1.2's does.
+    Uint32 step = now - last_read;
+    if (!clock_read) {
+        clock_read = 1;
+        ticks = now;
+    } else if (step < 0x80000000u) {
+        ticks += step;
+    }
+    last_read = now;
+    return ticks;
 }
 
 extern "C" void SDL_Delay(Uint32 ms)

@@ -13,6 +13,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <string>
@@ -44,6 +45,20 @@ extern "C" int __wrap_ioctl(int fd, unsigned long request, ...)
         return 0;
     }
     return __real_ioctl(fd, request, arg);
+}
+
+// The time of day, set on by whole seconds where a test asks (gettimeofday
+// is wrapped too): an owner setting the handheld's clock.
+namespace {
+long clock_set_by;
+}
+
+extern "C" int __real_gettimeofday(struct timeval *tv, void *tz);
+extern "C" int __wrap_gettimeofday(struct timeval *tv, void *tz)
+{
+    int result = __real_gettimeofday(tv, tz);
+    tv->tv_sec += clock_set_by;
+    return result;
 }
 
 namespace {
@@ -291,6 +306,31 @@ TEST_F(Gp2xPlatform, WithoutTheJoystickAskedForNoneIsRead)
     write_register(0x1184, (uint16_t)~(1u << 8));
     EXPECT_TRUE(events().empty());
     EXPECT_EQ(0, SDL_JoystickNumButtons(SDL_JoystickOpen(0)));
+}
+
+// The clock is the time of day, which its owner may set on or back in
+// play: the game's clock keeps a step on and never goes back, so a frame's
+// deadline is never more than a frame away.
+TEST_F(Gp2xPlatform, TheClockSetBackInPlayDoesNotStopTheGame)
+{
+    const Uint32 HOUR = 3600000;
+    clock_set_by = 0;
+    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+    Uint32 start = SDL_GetTicks();
+    clock_set_by = 2 * 3600;
+    Uint32 on = SDL_GetTicks() - start;
+    EXPECT_GE(on, 2 * HOUR);
+    EXPECT_LT(on, 2 * HOUR + 60000);
+    Uint32 deadline = SDL_GetTicks() + 30;
+    clock_set_by = 3600;
+    EXPECT_LE(deadline - SDL_GetTicks(), 30u) << "the clock went back an hour";
+    // Back past the moment the game started, where the time of day less
+    // the start is negative.
+    clock_set_by = -10;
+    deadline = SDL_GetTicks() + 30;
+    EXPECT_LE(deadline - SDL_GetTicks(), 30u) << "the clock went back past the start";
+    clock_set_by = 0;
+    EXPECT_GE(SDL_GetTicks() - start, on);
 }
 
 }  // namespace

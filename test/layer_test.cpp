@@ -650,4 +650,39 @@ TEST(LayerSystem, CallsReachThePlatformAsSDL12AnswersThem)
     EXPECT_EQ(was_stopped + 1, stopped);
 }
 
+// The platform's clock may step back (the handheld's is the time of day,
+// which its owner may set): SDL_GetTicks never does, and goes on from
+// where it stood, so that a deadline on it is never further off than the
+// game set it.  Forward steps, and the wrap at 2^32 ms, are counted.
+TEST(LayerSystem, TheClockNeverGoesBack)
+{
+    const Uint32 HOUR = 3600000;
+    const struct {
+        const char *what;
+        std::vector<Uint32> platform, answered;     // after a first read at 1000
+    } CASES[] = {
+        { "steady", { 1030, 1060 }, { 30, 60 } },
+        { "two hours on, then one back", { 1030, 1030 + 2 * HOUR, 1030 + HOUR, 1060 + HOUR },
+          { 30, 30 + 2 * HOUR, 30 + 2 * HOUR, 60 + 2 * HOUR } },
+        { "ten seconds on and back, over and over", { 11000, 1000, 11000, 1000, 1030 },
+          { 10000, 10000, 20000, 20000, 20030 } },
+        { "back past where it started", { 500, 530 }, { 0, 30 } },
+        { "round 2^32 ms, in steps forward", { 0x70000000u, 0xe0000000u, 0x10u },
+          { 0x70000000u - 1000, 0xe0000000u - 1000, 0x10u - 1000 } },
+    };
+    for (const auto &c : CASES) {
+        SCOPED_TRACE(c.what);
+        now = 1000;
+        Uint32 first = SDL_GetTicks();
+        for (size_t i = 0; i < c.platform.size(); i++) {
+            now = c.platform[i];
+            EXPECT_EQ(c.answered[i], SDL_GetTicks() - first) << "reading " << i;
+        }
+        // Whatever the clock did, a deadline 30 ms on is 30 ms away.
+        Uint32 deadline = SDL_GetTicks() + 30;
+        now -= HOUR;
+        EXPECT_LE(deadline - SDL_GetTicks(), 30u);
+    }
+}
+
 }
