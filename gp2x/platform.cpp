@@ -191,8 +191,19 @@ int platform_open_screen(int w, int h)
         SDL_SetError("%s is %ux%u, smaller than %dx%d", GP2X_FRAMEBUFFER, (unsigned)var.xres, (unsigned)var.yres, w, h);
         return 0;
     }
-    size_t offset = (size_t)var.yoffset * fix.line_length + (size_t)var.xoffset * 2;
-    size_t size = offset + (size_t)fix.line_length * var.yres;
+    // The driver's word for where the shown part lies is checked, not
+    // trusted: in 64 bits, since on the handheld's 32 a large offset wraps
+    // round to a place before the mapping.  Rows of 16-bit pixels stored
+    // as such must start on an even byte.
+    Uint64 offset = (Uint64)var.yoffset * fix.line_length + (Uint64)var.xoffset * 2;
+    Uint64 end = offset + (Uint64)fix.line_length * (Uint64)(h - 1) + (Uint64)w * 2;
+    if (fix.line_length < (Uint64)w * 2 || fix.line_length % 2 != 0 || end > fix.smem_len) {
+        SDL_SetError("%s shows its %ux%u screen outside its %u bytes (offset %u,%u, %u bytes a line)",
+                     GP2X_FRAMEBUFFER, (unsigned)var.xres, (unsigned)var.yres, (unsigned)fix.smem_len,
+                     (unsigned)var.xoffset, (unsigned)var.yoffset, (unsigned)fix.line_length);
+        return 0;
+    }
+    size_t size = (size_t)end;
     if (fb_map != NULL) {
         munmap(fb_map, fb_map_size);
     }
@@ -204,7 +215,7 @@ int platform_open_screen(int w, int h)
     }
     fb_map = (Uint8 *)m;
     fb_map_size = size;
-    fb_visible = fb_map + offset;
+    fb_visible = fb_map + (size_t)offset;
     fb_pitch = (int)fix.line_length;
     return 1;
 }

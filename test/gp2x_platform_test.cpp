@@ -175,6 +175,7 @@ TEST_F(Gp2xPlatform, AFramebufferThatAnswersIsDrawnAsItSays)
     fb_var.yoffset = 10;
     fb_var.bits_per_pixel = 16;
     fb_fix.line_length = 1024;
+    fb_fix.smem_len = 1024 * 310;
     make_file(GP2X_FRAMEBUFFER, 1024 * 310);
     ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
     SDL_Surface *screen = SDL_SetVideoMode(W, H, 0, SDL_FULLSCREEN | SDL_ANYFORMAT);
@@ -210,6 +211,59 @@ TEST_F(Gp2xPlatform, AFramebufferThatAnswersIsDrawnAsItSays)
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
         EXPECT_TRUE(SDL_SetVideoMode(W, H, 0, SDL_FULLSCREEN | SDL_ANYFORMAT) == NULL) << r.says;
         EXPECT_EQ(std::string(r.says), SDL_GetError());
+        SDL_Quit();
+    }
+    fb_answers = false;
+}
+
+// What the driver says of its memory is checked before a pixel is drawn: a
+// screen it places partly outside its memory, on lines too short for the
+// field or at an odd byte, is refused, and the game says so on its
+// video-mode line.  Offsets that overflow 32 bits are among them, as the
+// handheld's own build computes in 32.
+TEST_F(Gp2xPlatform, AFramebufferThatPlacesTheScreenOutsideItsMemoryIsRefused)
+{
+    const Uint32 EXACT = W * H * 2;
+    const struct {
+        const char *what;
+        Uint32 xoffset, yoffset, line_length, smem_len, yres;
+        bool drawn_at_start_of_row;     // accepted: where the field then starts
+    } CASES[] = {
+        { "an offset that wraps round 32 bits to before the memory", 0x7fffffff, 0, 640, EXACT, 240, false },
+        { "lines shorter than the field", 0, 0, 512, EXACT, 240, false },
+        { "one line down, in memory of exactly one screen", 0, 1, 640, EXACT, 240, false },
+        { "a line offset whose bytes wrap round 32 bits", 0, 6710887, 640, EXACT, 240, false },
+        { "lines of an odd length", 0, 0, 641, 641 * 240, 240, false },
+        { "memory one byte short", 0, 0, 640, EXACT - 1, 240, false },
+        // Double-buffered: the shown half is the second.
+        { "the second of two screens", 0, 240, 640, 2 * EXACT, 480, true },
+    };
+    fb_answers = true;
+    for (const auto &c : CASES) {
+        SCOPED_TRACE(c.what);
+        memset(&fb_var, 0, sizeof fb_var);
+        memset(&fb_fix, 0, sizeof fb_fix);
+        fb_var.xres = W;
+        fb_var.yres = c.yres;
+        fb_var.xoffset = c.xoffset;
+        fb_var.yoffset = c.yoffset;
+        fb_var.bits_per_pixel = 16;
+        fb_fix.line_length = c.line_length;
+        fb_fix.smem_len = c.smem_len;
+        make_file(GP2X_FRAMEBUFFER, c.smem_len);
+        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+        SDL_Surface *screen = SDL_SetVideoMode(W, H, 0, SDL_FULLSCREEN | SDL_ANYFORMAT);
+        if (!c.drawn_at_start_of_row) {
+            EXPECT_TRUE(screen == NULL);
+            EXPECT_EQ(0u, std::string(SDL_GetError()).find(GP2X_FRAMEBUFFER " shows its ")) << SDL_GetError();
+        } else {
+            ASSERT_TRUE(screen != NULL) << SDL_GetError();
+            SDL_FillRect(screen, NULL, SDL_MapRGB(screen->format, 255, 255, 255));
+            SDL_UpdateRect(screen, 0, 0, 0, 0);
+            EXPECT_EQ(0, shown(0, H - 1)) << "drawn in the first screen";
+            EXPECT_EQ(0xffff, shown(0, H)) << "the second screen's top left";
+            EXPECT_EQ(0xffff, shown(W - 1, 2 * H - 1)) << "the second screen's bottom right";
+        }
         SDL_Quit();
     }
     fb_answers = false;
