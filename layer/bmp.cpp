@@ -11,10 +11,10 @@
 
 #include "layer.h"
 
-// A loaded picture may be no larger than this either way, and no file
-// larger than the largest such picture, its headers and palette.
+// A loaded picture may be no larger than this either way.  Its headers and
+// palette are no longer than the longest of each.
 static const int BMP_MAX_SIDE = 4096;
-static const long BMP_MAX_FILE = 14 + 124 + 256 * 4 + (long)BMP_MAX_SIDE * BMP_MAX_SIDE * 4;
+static const int BMP_MAX_HEAD = 14 + 124 + 256 * 4;
 
 static Uint32 le16(const Uint8 *p)
 {
@@ -44,21 +44,6 @@ static Uint8 channel(Uint32 pixel, Uint32 mask)
     return (Uint8)(wide >> (filled - 8));
 }
 
-// The whole stream, in memory the caller frees; NULL when it cannot be read.
-static Uint8 *read_all(SDL_RWops *src, long *size)
-{
-    *size = src->seek(src, 0, RW_SEEK_END);
-    if (*size < 54 || *size > BMP_MAX_FILE || src->seek(src, 0, RW_SEEK_SET) != 0) {
-        return NULL;
-    }
-    Uint8 *data = (Uint8 *)malloc((size_t)*size);
-    if (data && src->read(src, data, 1, (rw_count)*size) != (rw_count)*size) {
-        free(data);
-        data = NULL;
-    }
-    return data;
-}
-
 // What the loader reads of a file, once it has been checked.
 struct layout {
     int width, rows, top_down;
@@ -67,9 +52,9 @@ struct layout {
     Uint32 colours, entry;
 };
 
-// Reads and checks the headers: 0 when the file is not a BMP of a kind read
-// here, or is cut short of what they claim.  Nothing is allocated for a
-// file before it passes.
+// Reads and checks the headers, the first bytes of a file of `size`: 0
+// when it is not a BMP of a kind read here, or is cut short of what they
+// claim.  Nothing is allocated for a file before it passes.
 static int parse(const Uint8 *d, long size, struct layout *l)
 {
     if (d[0] != 'B' || d[1] != 'M') {
@@ -79,7 +64,7 @@ static int parse(const Uint8 *d, long size, struct layout *l)
     // even the least height turns round.
     long long header = le32(d + 14);
     int os2 = header == 12;
-    if (!os2 && (header < 40 || 14 + header > size)) {
+    if (!os2 && (header < 40 || header > 124 || 14 + header > size)) {
         return 0;
     }
     long long width = os2 ? (long long)le16(d + 18) : (long long)(Sint32)le32(d + 18);
@@ -118,8 +103,8 @@ static int parse(const Uint8 *d, long size, struct layout *l)
     return 1;
 }
 
-// Draws the file's rows into `s`, top row first.
-static void decode(const Uint8 *d, const struct layout *l, SDL_Surface *s)
+// Draws the file's rows, `pixels`, into `s`, top row first.
+static void decode(const Uint8 *pixels, const struct layout *l, SDL_Surface *s)
 {
     Uint32 masks[3] = { 0x7c00, 0x03e0, 0x001f };
     if (l->bpp == 32 || l->bpp == 24) {
@@ -129,7 +114,7 @@ static void decode(const Uint8 *d, const struct layout *l, SDL_Surface *s)
     }
     Uint32 bpp = l->bpp;
     for (int r = 0; r < s->h; r++) {
-        const Uint8 *row = d + l->offset + l->stride * (Uint32)r;
+        const Uint8 *row = pixels + l->stride * (Uint32)r;
         Uint32 *out = (Uint32 *)((Uint8 *)s->pixels + (l->top_down ? r : s->h - 1 - r) * s->pitch);
         for (int x = 0; x < s->w; x++) {
             Uint8 red, green, blue;
@@ -152,27 +137,46 @@ static void decode(const Uint8 *d, const struct layout *l, SDL_Surface *s)
     }
 }
 
+// The picture a stream holds.  Only what it needs is read: its headers and
+// palette, then its rows, so that what it takes of memory is bounded by the
+// picture, however long the file.
+static SDL_Surface *read_bmp(SDL_RWops *src)
+{
+    Uint8 head[BMP_MAX_HEAD];
+    long size = src->seek(src, 0, RW_SEEK_END);
+    if (size < 54 || src->seek(src, 0, RW_SEEK_SET) != 0) {
+        return NULL;
+    }
+    rw_count first = (rw_count)(size < BMP_MAX_HEAD ? size : BMP_MAX_HEAD);
+    struct layout l;
+    if (src->read(src, head, 1, first) != first || !parse(head, size, &l)) {
+        return NULL;
+    }
+    rw_count bytes = (rw_count)(l.stride * (Uint32)l.rows);
+    Uint8 *pixels = (Uint8 *)malloc((size_t)bytes);
+    SDL_Surface *surface = NULL;
+    if (pixels && src->seek(src, (rw_offset)l.offset, RW_SEEK_SET) == (rw_offset)l.offset
+        && src->read(src, pixels, 1, bytes) == bytes) {
+        surface = layer_new_surface(l.width, l.rows);
+        if (surface) {
+            decode(pixels, &l, surface);
+        }
+    }
+    free(pixels);
+    return surface;
+}
+
 extern "C" SDL_Surface *SDL_LoadBMP_RW(SDL_RWops *src, int freesrc)
 {
     if (src == NULL) {
         return NULL;
     }
-    long size;
-    Uint8 *data = read_all(src, &size);
+    SDL_Surface *surface = read_bmp(src);
     if (freesrc) {
         src->close(src);
-    }
-    SDL_Surface *surface = NULL;
-    struct layout l;
-    if (data && parse(data, size, &l)) {
-        surface = layer_new_surface(l.width, l.rows);
-        if (surface) {
-            decode(data, &l, surface);
-        }
     }
     if (surface == NULL) {
         SDL_SetError("Couldn't read the BMP");
     }
-    free(data);
     return surface;
 }

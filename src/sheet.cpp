@@ -19,6 +19,7 @@
 // start-up.
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "sheet.h"
@@ -529,10 +530,24 @@ static const char *sheet_folder(char *dir, size_t size)
     return dir;
 }
 
+// A FIFO named so would hold the game at its open for ever, and a device
+// could feed it without end: only a regular file is opened.  One that is
+// not there at all is left to the open, which says so.
+static int is_no_file(const char *path)
+{
+    struct stat about;
+    return stat(path, &about) == 0 && !S_ISREG(about.st_mode);
+}
+
 SDL_Surface *load_digit_sheet(void)
 {
     char why[SHEET_WHY_SIZE];
-    SDL_Surface *sheet = read_digit_sheet(SDL_RWFromFile("digits.bmp", "rb"), why);
+    SDL_Surface *sheet = NULL;
+    if (is_no_file("digits.bmp")) {
+        refuse(why, "it is not a regular file");
+    } else {
+        sheet = read_digit_sheet(SDL_RWFromFile("digits.bmp", "rb"), why);
+    }
     if (sheet != NULL) {
         return sheet;
     }

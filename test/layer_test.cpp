@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -366,16 +367,43 @@ TEST(LayerBmp, TakesWhatLiesOnItsLimitsAndRefusesOnePast)
     ASSERT_TRUE(s != NULL) << "4096 rows are refused";
     EXPECT_EQ(4096, s->h);
     SDL_FreeSurface(s);
+}
 
-    // The largest file a picture of 4096 x 4096 can be, and a byte more.
-    const size_t largest = 14 + 124 + 256 * 4 + (size_t)4096 * 4096 * 4;
-    std::vector<uint8_t> big = make_bmp(bmp_layout());
-    big.resize(largest);
-    s = load(big);
-    EXPECT_TRUE(s != NULL) << "a file of the largest size is refused";
-    SDL_FreeSurface(s);
-    big.push_back(0);
-    EXPECT_TRUE(load(big) == NULL) << "a file a byte over the largest size is read";
+// A stream's read, counted: the bytes the loader asks for.
+rw_count (*memory_read)(SDL_RWops *, void *, rw_count, rw_count);
+size_t bytes_read;
+rw_count counted_read(SDL_RWops *stream, void *to, rw_count size, rw_count count)
+{
+    bytes_read += (size_t)size * (size_t)count;
+    return memory_read(stream, to, size, count);
+}
+
+// However long the file, the loader reads its headers and palette and then
+// its rows, no more: what a picture costs is bounded by the picture.
+TEST(LayerBmp, ReadsOnlyTheHeadersAndRowsOfALongFile)
+{
+    const struct {
+        int bpp, colours;
+        size_t file;
+    } CASES[] = { { 24, 0, 63u << 20 }, { 32, 0, 63u << 20 }, { 8, 256, 63u << 20 }, { 24, 0, 0 } };
+    for (const auto &c : CASES) {
+        SCOPED_TRACE(std::to_string(c.bpp) + " bits in a file of " + std::to_string(c.file));
+        bmp_layout layout;
+        layout.bpp = c.bpp;
+        std::vector<uint8_t> file = make_bmp(layout);
+        size_t rows = (size_t)80 * c.bpp / 8 * 12;
+        size_t head = file.size() - rows;
+        file.resize(std::max(file.size(), c.file), 0x55);
+        SDL_RWops *stream = SDL_RWFromConstMem(file.data(), (int)file.size());
+        memory_read = stream->read;
+        stream->read = counted_read;
+        bytes_read = 0;
+        SDL_Surface *s = SDL_LoadBMP_RW(stream, 1);
+        ASSERT_TRUE(s != NULL) << SDL_GetError();
+        EXPECT_EQ(80, s->w);
+        SDL_FreeSurface(s);
+        EXPECT_LE(bytes_read, std::max(head, (size_t)(14 + 124 + 256 * 4)) + rows);
+    }
 }
 
 // ---- Streams.

@@ -7,12 +7,14 @@
 // Pillow's for the tools' files.
 #include "harness.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "bmp.h"
 #include "draw.h"
@@ -578,7 +580,8 @@ TEST_F(SheetTest, FilesThatAreNoSheetAtAllAreRefusedInOneLine)
         std::string refusal;
     } cases[] = {
         { "missing", [] {}, "it cannot be opened" },
-        { "a directory", [] { mkdir("digits.bmp", 0700); }, "it is not a BMP file" },
+        { "a directory", [] { mkdir("digits.bmp", 0700); }, "it is not a regular file" },
+        { "a device", [] { symlink("/dev/zero", "digits.bmp"); }, "it is not a regular file" },
         { "a GIF", [] { write_file("digits.bmp", { 'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }); },
           "it is not a BMP file" },
         { "empty", [] { use_seed("empty"); }, "it is not a BMP file" },
@@ -591,6 +594,25 @@ TEST_F(SheetTest, FilesThatAreNoSheetAtAllAreRefusedInOneLine)
         expect_refused(start_in_scratch_dir(c.prepare), c.refusal);
         stop();
     }
+}
+
+// A FIFO would hold the game at its open until something wrote to it.  A
+// writer waits on one here, and is let go at the end: had the game opened
+// the FIFO, the two would have met, and the game read an empty file.
+TEST_F(SheetTest, AFifoIsRefusedWithoutWaitingOnIt)
+{
+    char dir[] = "/tmp/snarvel-fifo-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir) != NULL);
+    std::string fifo = std::string(dir) + "/fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::thread writer([fifo] { close(open(fifo.c_str(), O_WRONLY)); });
+    std::string err = start_in_scratch_dir([&] { ASSERT_EQ(0, symlink(fifo.c_str(), "digits.bmp")); });
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    close(reader);
+    unlink(fifo.c_str());
+    rmdir(dir);
+    expect_refused(err, "it is not a regular file");
 }
 
 TEST_F(SheetTest, AUsableSheetIsReadFromTheWorkingDirectory)

@@ -1,6 +1,7 @@
 /* The system calls, as Linux 2.4 takes them from a program of the old ARM
- * ABI: `swi 0x900000 + n`, the arguments in r0 to r4, the answer in r0, an
- * error as -1 to -4095.  Only calls Linux 2.4 has: no clock_gettime, no
+ * ABI: `swi 0x900000 + n`, the arguments in r0 to r2 (the system takes up
+ * to five, in r0 to r4; no call made here needs more than three), the
+ * answer in r0, an error as -1 to -4095.  Only calls Linux 2.4 has: no clock_gettime, no
  * openat or other *at call, no mmap2 (old mmap takes its six arguments
  * through a pointer), no exit_group. */
 #include "libc.h"
@@ -14,6 +15,7 @@ enum {
     SYS_EXECVE = 11,
     SYS_CHDIR = 12,
     SYS_LSEEK = 19,
+    SYS_STAT = 106,
     SYS_BRK = 45,
     SYS_SIGACTION = 67,
     SYS_IOCTL = 54,
@@ -94,6 +96,31 @@ int chdir(const char *path)
 char *getcwd(char *to, size_t size)
 {
     return answer(SWI(SYS_GETCWD, to, size, 0)) < 0 ? NULL : to;
+}
+
+/* stat, for the one thing the game asks of a file: what kind it is.  The
+ * system's old struct stat has its 16-bit st_mode at byte 8.  The ARM C
+ * library's headers, which the game is compiled against, put a 32-bit
+ * st_mode at byte 16 of 88 (gp2x/stat_layout.c checks that as the program is
+ * built); the rest of what they name reads as 0. */
+enum {
+    SYSTEM_STAT_SIZE = 64,
+    SYSTEM_STAT_MODE_AT = 8,
+    LIBC_STAT_SIZE = 88,
+    LIBC_STAT_MODE_AT = 16
+};
+struct stat;
+int stat(const char *path, struct stat *about)
+{
+    unsigned char system_stat[SYSTEM_STAT_SIZE];
+    unsigned long mode;
+    if (answer(SWI(SYS_STAT, path, system_stat, 0)) == -1) {
+        return -1;
+    }
+    mode = system_stat[SYSTEM_STAT_MODE_AT] | (unsigned long)system_stat[SYSTEM_STAT_MODE_AT + 1] << 8;
+    memset(about, 0, LIBC_STAT_SIZE);
+    memcpy((unsigned char *)about + LIBC_STAT_MODE_AT, &mode, sizeof mode);
+    return 0;
 }
 
 long lseek(int fd, long offset, int whence)
