@@ -24,10 +24,13 @@
 # tarball alone rebuilds the very package.  Archives hold their files in
 # order, owned by root, with modes from what each file is (u+rwX,go+rX,go-w).
 #
-# Refused, with nothing written in DIR, when the version in CMakeLists.txt
-# is not the one the top entry of CHANGELOG.md and of debian/changelog
-# name, when debian/changelog's entry is dated later than now, or when a
-# clone has changes not committed.
+# DIR may be new, empty, or hold an earlier release: its files, named as a
+# release names them, are replaced, and nothing else in DIR is touched.
+# Refused, with nothing written in DIR, when DIR holds anything else (a
+# file of the user's, a folder, the source itself), when the version in
+# CMakeLists.txt is not the one the top entry of CHANGELOG.md and of
+# debian/changelog name, when debian/changelog's entry is dated later than
+# now, or when a clone has changes not committed.
 #
 # Usage: bash scripts/release.sh [DIR]
 #        SNARVEL_RELEASE_LOGS=DIR    keeps the builds' logs there
@@ -36,6 +39,27 @@ set -euo pipefail
 dist=$(realpath -m "${1:-$(dirname "$0")/../dist}")
 cd "$(dirname "$0")/.."
 say() { echo "release: $*" >&2; }
+
+# What a release writes in DIR, by name; all it may ever delete there.
+is_release_file() {
+    case $1 in
+    SHA256SUMS | snarvel-*.tar.gz | snarvel_*.deb | snarvel-*.zip) return 0 ;;
+    esac
+    return 1
+}
+if [ -e "$dist" ] && [ ! -d "$dist" ]; then
+    say "$dist is not a folder: name a new or empty folder, or one that holds an earlier release"
+    exit 1
+fi
+if [ -d "$dist" ]; then
+    for held in "$dist"/* "$dist"/.[!.]* "$dist"/..?*; do
+        [ -e "$held" ] || [ -L "$held" ] || continue
+        if ! is_release_file "${held##*/}" || [ -L "$held" ] || [ ! -f "$held" ]; then
+            say "$dist holds ${held##*/}, which is not a release's file: name a new or empty folder, or one that holds an earlier release"
+            exit 1
+        fi
+    done
+fi
 
 sh scripts/deps.sh release
 version=$(sh scripts/version.sh)
@@ -94,6 +118,7 @@ mkdir -p "$out"
 # ---- The source, in one top folder, in order, with the release's time,
 # root's, writable by root alone, executable where the file is.
 name=snarvel-$version
+say "the source: $name.tar.gz"
 bash scripts/source-files.sh |
     tar --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
         --mode='u+rwX,go+rX,go-w' --transform="s,^,$name/," --no-recursion -cf - --null -T - |
@@ -103,23 +128,35 @@ source=$work/$name
 
 # ---- The Debian package, built from that source as a distribution would:
 # dpkg-buildpackage takes the time from debian/changelog by itself.
+say "the Debian package, built from the source: snarvel_${package_version}_$(dpkg --print-architecture).deb"
 (cd "$source" && umask "$caller_umask" && "${caller_env[@]}" dpkg-buildpackage -us -uc -b) >"$work/deb.log" 2>&1 ||
     { tail -n 40 "$work/deb.log"; say "dpkg-buildpackage failed"; exit 1; }
 cp "$work"/snarvel_"$package_version"_*.deb "$out/"
 
 # ---- The page, in a folder of its own.
+say "the page: $name-web.zip"
 web=$work/$name-web
 (cd "$source" && bash web/build.sh "$web") >"$work/web.log" 2>&1 ||
     { tail -n 40 "$work/web.log"; say "web/build.sh failed"; exit 1; }
 /usr/bin/python3 tools/make-zip.py "$out/$name-web.zip" "$web"
 
 # ---- The GP2X's SD-card folder, checked for a stock GP2X and zipped.
+say "the GP2X's SD-card folder: $name-gp2x.zip"
 (cd "$source" && SNARVEL_GP2X_BUILD=$work/gp2x bash gp2x/make-sd.sh) >"$work/gp2x.log" 2>&1 ||
     { tail -n 40 "$work/gp2x.log"; say "gp2x/make-sd.sh failed"; exit 1; }
 cp "$work/gp2x/$name-gp2x.zip" "$out/"
 
+say "the sums: SHA256SUMS"
 (cd "$out" && sha256sum -- *.tar.gz *.deb *.zip >SHA256SUMS)
-rm -rf "$dist"
-mkdir -p "$(dirname "$dist")"
-mv "$out" "$dist"
+# In place of the earlier release's files, and of nothing else: DIR held
+# no other, or the release was refused above.
+mkdir -p "$dist"
+for held in "$dist"/*; do
+    if [ -f "$held" ] && is_release_file "${held##*/}"; then
+        rm -f "$held"
+    fi
+done
+for made in "$out"/*; do
+    mv "$made" "$dist/"
+done
 ls -d "$dist"/*

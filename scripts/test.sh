@@ -113,7 +113,8 @@ page() {
 
 # The release, made as from an unpacked tarball: from a copy of this
 # source's files, changes not yet committed included, with no git.
-# A release folder that holds a stale file: the release takes its place whole.
+# A release folder that holds an earlier release's file: the release
+# replaces it.
 release_from_a_copy() {
     rm -rf build-release && mkdir -p build-release/source build-release/dist &&
         echo "an older release's" >build-release/dist/snarvel-0.0.0.zip &&
@@ -207,7 +208,7 @@ builds() {
         release_from_a_copy
     step "Release: made again from a second copy of the first's source under umask 077, another time zone and language, while a file in the clone changes, its package by a plain dpkg-buildpackage in the tarball alone with the tests left out, every file is the same" \
         bash test/reproducible.sh build-release/dist build-release/source
-    step "Release: a clone with changes, and change logs of another version, are refused with nothing written" \
+    step "Release: a clone with changes, change logs of another version, and a folder holding anything but an earlier release, are refused with nothing written" \
         bash test/release_refusals.sh
     step "Release: every file with its sum and no other; the source tarball owned by number, and unpacked alone, builds and leaves out builds" \
         bash test/release_check.sh build-release/dist
