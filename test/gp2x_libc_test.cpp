@@ -133,6 +133,21 @@ TEST(Gp2xFormat, WritesWhatTheDesktopsCLibraryWrites)
     EXPECT_FORMAT("[%5d] [%-5d] [%05d] [%05u]", 42, 42, -42, 7u);
     EXPECT_FORMAT("[%3s] [%-3s] [%2s] [%c] [%3c]", "a", "a", "long", 'x', 'y');
     EXPECT_FORMAT("100%% %s%s", "", "done");
+    // The - flag pads with spaces, 0 or not.
+    EXPECT_FORMAT("[%-05d] [%0-5d] [%-05u]", 42, -42, 7u);
+}
+
+// A width of more digits than an int holds is held to 4096, not overflowed
+// into a negative or a wild one: the text is that wide, cut to the buffer.
+TEST(Gp2xFormat, AWidthPastAnyLineIsHeldToItsMost)
+{
+    char got[64];
+    memset(got, 'Z', sizeof got);
+    EXPECT_EQ(4096, gp2x_snprintf(got, 16, "%99999999999d", 5));
+    EXPECT_STREQ("               ", got);
+    EXPECT_EQ('Z', got[16]);
+    EXPECT_EQ(4096 + 1, gp2x_snprintf(got, sizeof got, "%-4294967297sx", "a"));
+    EXPECT_EQ('a', got[0]);
 }
 
 TEST(Gp2xFormat, CutsToItsSizeAndAnswersTheWholeLength)

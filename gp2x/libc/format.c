@@ -1,10 +1,16 @@
 /* Formatted text, for the lines the game and its SDL write and the digits
  * of the score: %s, %c, %d and %i, %u, %x, and %%, each with a width, a
  * '-' or '0' flag and an l, which the handheld's long (32 bits) needs no
- * more of.  A conversion it does not know is written as it stands.  As C's
- * own, the text is cut to fit `size` and ended with '\0' there, and the
- * length of the whole text is answered. */
+ * more of.  A conversion it does not know is written as it stands, and
+ * takes no argument: gp2x/check-formats.py refuses one in the game's
+ * sources as the program is built.  As C's own, the text is cut to fit
+ * `size` and ended with '\0' there, and the length of the whole text is
+ * answered.  A width is held to WIDTH_MAX. */
 #include "libc.h"
+
+/* No line the game writes is wider; a wider width, up to any number of
+ * digits, is taken as this one rather than overflowing an int. */
+enum { WIDTH_MAX = 4096 };
 
 /* Where the text goes: `size` bytes at `to`, of which `length` are taken
  * or would be. */
@@ -82,7 +88,12 @@ int vsnprintf(char *to, size_t size, const char *format, va_list args)
             }
         }
         for (; *format >= '0' && *format <= '9'; format++) {
-            width = width * 10 + (*format - '0');
+            if (width <= WIDTH_MAX) {
+                width = width * 10 + (*format - '0');
+            }
+        }
+        if (width > WIDTH_MAX) {
+            width = WIDTH_MAX;
         }
         if (*format == 'l') {
             is_long = 1;

@@ -2,16 +2,17 @@
  * the handheld's platform make, for a stock GP2X (Linux 2.4, the old ARM
  * ABI, ARMv4T), built here like every other byte of snarvel.gpe.  Nothing
  * of another C library is linked: no file of Debian's ARM C library or of
- * libgcc, which are EABI and ARMv5TE (docs/handheld-libc.md says why this
- * runtime and not another).
+ * libgcc, which are EABI and ARMv5TE (docs/handheld.md, under "Why a
+ * runtime of the game's own", says why this runtime and not another).
  *
  *   start.c    the program's entry, its environment and errno
  *   system.c   the Linux 2.4 system calls, through `swi 0x900000 + n`,
- *              and signal
+ *              signal, and stat for a file's kind
  *   memory.c   malloc, calloc and free on a heap the system grows, and
  *              the string functions
  *   format.c   vsnprintf and its kin: %s %c %d %i %u %x and %%, with a
- *              width, a 0 flag and an l
+ *              width, a - or 0 flag and an l (gp2x/check-formats.py holds
+ *              the game's sources to these)
  *   stdio.c    files unbuffered, straight to the system, and stderr
  *   rand.c     rand and srand, the same sequence glibc gives a seed
  *   divide.c   the division the ARMv4T has no instruction for

@@ -1,6 +1,8 @@
 /* Where the program begins: the kernel leaves argc, the arguments and the
- * environment on the stack.  Static objects' constructors run before main,
- * and main's answer is the exit status. */
+ * environment on the stack.  What the linker gathers to run before main
+ * runs first, in its order: .preinit_array, then .init_array (static
+ * objects' constructors); with no crti.o or crtn.o linked there is no
+ * .init section to run.  main's answer is the exit status. */
 #include "libc.h"
 
 struct timeval {
@@ -16,20 +18,27 @@ int gettimeofday(struct timeval *tv, void *tz);
 char **environ;
 int gp2x_errno;
 
-/* The linker's bounds of the constructors' table. */
+/* The linker's bounds of the tables run before main. */
+extern void (*__preinit_array_start[])(void) __attribute__((weak));
+extern void (*__preinit_array_end[])(void) __attribute__((weak));
 extern void (*__init_array_start[])(void) __attribute__((weak));
 extern void (*__init_array_end[])(void) __attribute__((weak));
+
+static void run_each(void (**from)(void), void (**to)(void))
+{
+    for (; from < to; from++) {
+        (*from)();
+    }
+}
 
 void gp2x_start(long *stack) __attribute__((noreturn, used));
 void gp2x_start(long *stack)
 {
     int argc = (int)stack[0];
     char **argv = (char **)(stack + 1);
-    void (**constructor)(void);
     environ = argv + argc + 1;
-    for (constructor = __init_array_start; constructor < __init_array_end; constructor++) {
-        (*constructor)();
-    }
+    run_each(__preinit_array_start, __preinit_array_end);
+    run_each(__init_array_start, __init_array_end);
     _exit(main(argc, argv, environ));
 }
 
