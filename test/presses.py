@@ -7,9 +7,13 @@ on the X server to the game, the two nearly always reach the game in one
 batch.  The game decides from what is held as it takes a key-down; a
 preloaded log (press_log.cpp) writes down every key-down it takes and
 whether it found the key held.  With the game paused (a press of Space),
-TAPS taps of Left, each after the pause has had time to take the last, must
-give TAPS key-downs taken with Left held: Left does nothing in the pause,
-so the game stays where it is however many count.
+TAPS taps of Left, each sent once the game has taken the last, must give
+TAPS key-downs taken with Left held: Left does nothing in the pause, so
+the game stays where it is however many count.  Each is waited for, up to
+a deadline, never for a fixed time: sent blind, a tap's release and the
+next tap's press could reach a busy X server close enough together for
+SDL 2 to take them for a key's repeat, and a count made after a fixed
+pause could be made before the last tap had arrived.
 
 Also: the game says nothing on its standard error in a normal start, on
 either (SDL 2's lookup of window decorations on Wayland is library noise a
@@ -29,8 +33,8 @@ import xvfb  # noqa: E402
 from checks import check, done  # noqa: E402
 
 TAPS = 100
-# The pause looks at one event every 50 ms; a tap is two.
-TAP_EVERY = 0.15
+# How long one tap may take to reach the game, however busy the machine.
+TAP_DEADLINE = 20
 SIZE = "1280x960"
 SDLK_SPACE, SDLK_LEFT = 32, 276
 DIGITS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "digits.bmp")
@@ -111,11 +115,17 @@ def play(where, start_script, press_log):
             return
         time.sleep(0.3)
         before = len(taken(log))
-        for _ in range(TAPS):
+
+        def lefts_taken():
+            return [held for k, held in taken(log)[before:] if k == SDLK_LEFT]
+        for tap in range(TAPS):
             keyboard.tap(XK_LEFT)
-            time.sleep(TAP_EVERY)
-        time.sleep(0.5)
-        lefts = [held for k, held in taken(log)[before:] if k == SDLK_LEFT]
+            deadline = time.monotonic() + TAP_DEADLINE
+            while len(lefts_taken()) <= tap and game.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.01)
+            if len(lefts_taken()) <= tap:
+                break
+        lefts = lefts_taken()
         check(where + ": %d taps of Left, each taken by the game with Left held" % TAPS,
               (len(lefts), sum(lefts)) == (TAPS, TAPS),
               "%d taken, %d of them held" % (len(lefts), sum(lefts)))
