@@ -16,8 +16,16 @@ trap 'kill -9 $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 # Another package manager may hold dpkg's lock for a moment: wait for it.
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
 installed() { dpkg-query -W -f='${Status}' snarvel 2>/dev/null | grep -q "ok installed"; }
-installs() { apt_get install "$deb" >/dev/null 2>&1 && installed; }
-removed() { apt_get remove snarvel >/dev/null 2>&1 && ! installed; }
+# apt's words are kept, and their end shown when it fails: a check that
+# fails says why.
+apt_said() {
+    "$@" >"$work/apt.log" 2>&1 && return 0
+    echo "   apt-get failed; the end of what it said:"
+    tail -n 20 "$work/apt.log" | sed 's/^/   /'
+    return 1
+}
+installs() { apt_said apt_get install "$deb" && installed; }
+removed() { apt_said apt_get remove snarvel && ! installed; }
 check "the package installs" installs
 
 desktop=/usr/share/applications/org.snarvel.snarvel.desktop
