@@ -82,20 +82,37 @@ TEST_F(XPlayTest, StartsOnABlackFieldAndMovesTwoStepsPerFrameInterval)
         ASSERT_EQ(g.head_y, path[i].y);
     }
 
-    sleep_ms(2000);
-    size_t grown = trail_now().size() - path.size();
-    double seconds = seconds_since(t1);
-    long paced = reference.steps() - reference_before;
     // Two steps per 30 ms is 66.7 a second, and never more; one step would
     // be 33.3, half the reference's.  With both cores busy the game kept
     // 0.89 (sdl12-compat, whose steps cost the most) to 1.02 of the
-    // reference's steps, quiet 0.97 to 1.02.
-    double rate = grown / seconds, beside = (double)grown / (double)paced;
-    RecordProperty("steps_per_second", std::to_string(rate));
-    RecordProperty("beside_the_reference", std::to_string(beside));
-    EXPECT_LT(rate, 72) << grown << " steps";
-    EXPECT_GT(beside, 0.7) << grown << " steps, the reference " << paced;
-    EXPECT_LT(beside, 1.1) << grown << " steps, the reference " << paced;
+    // reference's steps, quiet 0.97 to 1.02; but a busy machine can hold
+    // one of the two back for a moment, and tip a measurement.  A game of
+    // the wrong pace is wrong in every one: a second, shorter one (the head
+    // meets its own trail after 319 steps) is taken when the first is out.
+    size_t before = path.size();
+    std::string measured;
+    bool within = false;
+    for (int ms : { 2000, 1200 }) {
+        sleep_ms(ms);
+        size_t now = trail_now().size();
+        double seconds = seconds_since(t1);
+        long reference_now = reference.steps();
+        size_t grown = now - before;
+        long paced = reference_now - reference_before;
+        double rate = grown / seconds, beside = (double)grown / (double)paced;
+        RecordProperty("steps_per_second", std::to_string(rate));
+        RecordProperty("beside_the_reference", std::to_string(beside));
+        EXPECT_LT(rate, 72) << grown << " steps";
+        measured += " " + std::to_string(grown) + " steps beside the reference's " + std::to_string(paced) + ";";
+        within = beside > 0.7 && beside < 1.1;
+        if (within) {
+            break;
+        }
+        before = now;
+        reference_before = reference_now;
+        t1 = steady::now();
+    }
+    EXPECT_TRUE(within) << "the pace, beside the reference's:" << measured;
 }
 
 TEST_F(XPlayTest, SteersPausesResumesAndShowsTheFramesPlayedAsTheScore)

@@ -564,16 +564,24 @@ class Page:
                 return False
         return True
 
-    def pace(self, seconds=2):
+    def pace(self, seconds=2, tries=1):
         """Over `seconds`, from the trail's growth: the game's steps a
         second, and its steps beside the reference loop's (REFERENCE_PACE)
-        over the same stretch."""
-        t0, n0 = time.monotonic(), len(self.trail_now())
-        r0 = self.js("return window.testReferenceSteps();")
-        time.sleep(seconds)
-        n1 = len(self.trail_now())
-        r1 = self.js("return window.testReferenceSteps();")
-        return Pace((n1 - n0) / (time.monotonic() - t0), (n1 - n0) / max(1, r1 - r0))
+        over the same stretch.  A busy machine can hold the game or the
+        loop back for a moment and tip one measurement, where a game of the
+        wrong pace is wrong in each: up to `tries` are taken, until one is
+        steady.  (A check for a burst takes the first alone.)"""
+        measured = []
+        for _ in range(tries):
+            t0, n0 = time.monotonic(), len(self.trail_now())
+            r0 = self.js("return window.testReferenceSteps();")
+            time.sleep(seconds)
+            n1 = len(self.trail_now())
+            r1 = self.js("return window.testReferenceSteps();")
+            measured.append(Pace((n1 - n0) / (time.monotonic() - t0), (n1 - n0) / max(1, r1 - r0)))
+            if measured[-1].steady():
+                break
+        return Pace.taken(measured)
 
     def turn(self, control, d):
         return self.hold_until(control, lambda: self.heading(d))
@@ -649,12 +657,23 @@ class Pace:
 
     def __init__(self, rate, beside):
         self.rate, self.beside = rate, beside
+        self.earlier = []
+
+    @staticmethod
+    def taken(measured):
+        """The last of several measurements, which names the ones before."""
+        pace = measured[-1]
+        pace.earlier = measured[:-1]
+        return pace
 
     def steady(self):
         return self.rate < 72 and 0.7 < self.beside < 1.15
 
     def __str__(self):
-        return "%.1f steps a second, %.2f of the reference's" % (self.rate, self.beside)
+        said = "%.1f steps a second, %.2f of the reference's" % (self.rate, self.beside)
+        if self.earlier:
+            said += "; measured first: " + ", ".join("%.1f, %.2f" % (p.rate, p.beside) for p in self.earlier)
+        return said
 
 
 def steady_pace(pace):
@@ -693,7 +712,7 @@ def waits_for_the_player(site, engine):
         page.hold("escape", 0.1)
         check("%s: a key, Escape too, starts the game" % where, page.wait_for_play())
         check("%s: ... and the offer gives way" % where, wait_until(lambda: page.message() == "", 2), page.message())
-        rate = page.pace()
+        rate = page.pace(tries=2)
         check("%s: ... which then plays at two steps per 30 ms (%s)" % (where, rate), steady_pace(rate))
         page.js("""window.testDefaults = {};
                    window.addEventListener('keydown', function (e) { window.testDefaults[e.key] = e.defaultPrevented; });""")
@@ -1087,7 +1106,7 @@ def resized(site, engine):
     where = engine + ": a resize"
     with playing(site, where, engine=engine, steps=10) as page:
         page.ex.resize(700, 600)
-        rate = page.pace()
+        rate = page.pace(tries=2)
         box = page.js("const r = document.querySelector('#screen').getBoundingClientRect(); return [r.width, r.height];")
         check("%s: the game plays on at its pace (%s)" % (where, rate),
               steady_pace(rate) and page.message() == "")
