@@ -1,10 +1,34 @@
 // SDL_RWops over a file or over memory, real structures that the game's
 // sheet check reads through with SDL's own seek, read and close macros.
+// They are taken from a few of their own, not from the heap: the game has
+// one or two open at a time, and a sheet that could be opened is never
+// passed over for want of memory for its stream.
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "layer.h"
+
+static const int STREAMS = 8;
+static SDL_RWops streams[STREAMS];     // free while its close is NULL
+
+// A stream not in use, cleared; NULL, with SDL's error saying so, when
+// every one is.
+static SDL_RWops *new_stream(void)
+{
+    for (int i = 0; i < STREAMS; i++) {
+        if (streams[i].close == NULL) {
+            memset(&streams[i], 0, sizeof streams[i]);
+            return &streams[i];
+        }
+    }
+    SDL_SetError("Too many streams open");
+    return NULL;
+}
+
+static void free_stream(SDL_RWops *stream)
+{
+    stream->close = NULL;
+}
 
 static rw_offset file_seek(SDL_RWops *stream, rw_offset offset, int whence)
 {
@@ -28,7 +52,7 @@ static rw_count no_write(SDL_RWops *, const void *, rw_count, rw_count)
 static int file_close(SDL_RWops *stream)
 {
     int status = fclose((FILE *)stream->hidden.unknown.data1);
-    free(stream);
+    free_stream(stream);
     return status == 0 ? 0 : -1;
 }
 
@@ -57,18 +81,18 @@ static rw_count memory_read(SDL_RWops *stream, void *to, rw_count size, rw_count
 
 static int memory_close(SDL_RWops *stream)
 {
-    free(stream);
+    free_stream(stream);
     return 0;
 }
 
 extern "C" SDL_RWops *SDL_RWFromFile(const char *file, const char *mode)
 {
-    FILE *f = fopen(file, mode);
-    SDL_RWops *stream = f ? (SDL_RWops *)calloc(1, sizeof *stream) : NULL;
+    SDL_RWops *stream = new_stream();
     if (stream == NULL) {
-        if (f) {
-            fclose(f);
-        }
+        return NULL;
+    }
+    FILE *f = fopen(file, mode);
+    if (f == NULL) {
         SDL_SetError("Couldn't open %s", file);
         return NULL;
     }
@@ -82,9 +106,8 @@ extern "C" SDL_RWops *SDL_RWFromFile(const char *file, const char *mode)
 
 extern "C" SDL_RWops *SDL_RWFromMem(void *memory, int size)
 {
-    SDL_RWops *stream = (SDL_RWops *)calloc(1, sizeof *stream);
+    SDL_RWops *stream = new_stream();
     if (stream == NULL) {
-        SDL_SetError("Out of memory");
         return NULL;
     }
     stream->seek = memory_seek;

@@ -29,6 +29,18 @@ const Uint32 PLATFORM_RMASK = 0x00ff0000, PLATFORM_GMASK = 0x0000ff00, PLATFORM_
 const Uint32 PLATFORM_OPAQUE = 0;
 #endif
 
+// calloc, failing where a test runs the heap dry (it is wrapped at link
+// time).
+namespace {
+bool no_memory;
+}
+
+extern "C" void *__real_calloc(size_t count, size_t size);
+extern "C" void *__wrap_calloc(size_t count, size_t size)
+{
+    return no_memory ? NULL : __real_calloc(count, size);
+}
+
 namespace {
 
 std::vector<SDL_Rect> shown;
@@ -420,6 +432,33 @@ TEST(LayerStreams, MemoryIsReadWithinItsBoundsOnly)
     EXPECT_EQ(1, (int)SDL_RWread(s, got, 2, 3));     // one whole pair is left, and a byte
     EXPECT_STREQ("78", got);
     EXPECT_EQ(0, SDL_RWclose(s));
+}
+
+// A stream is no heap's: one is opened with the heap run dry, as many as
+// the game could want are open at once, and each closed is there again.
+TEST(LayerStreams, AStreamIsOpenedWhateverTheHeapHolds)
+{
+    no_memory = true;
+    SDL_RWops *file = SDL_RWFromFile("/proc/self/exe", "rb");
+    no_memory = false;
+    ASSERT_TRUE(file != NULL) << SDL_GetError();
+    EXPECT_EQ(0, SDL_RWclose(file));
+
+    const char data[] = "0123456789";
+    for (int round = 0; round < 100; round++) {
+        std::vector<SDL_RWops *> open;
+        for (int i = 0; i < 8; i++) {
+            open.push_back(SDL_RWFromConstMem(data, 10));
+            ASSERT_TRUE(open.back() != NULL) << "round " << round << ", stream " << i;
+        }
+        if (round == 0) {
+            EXPECT_TRUE(SDL_RWFromConstMem(data, 10) == NULL) << "a ninth at once";
+            EXPECT_STREQ("Too many streams open", SDL_GetError());
+        }
+        for (SDL_RWops *s : open) {
+            EXPECT_EQ(0, SDL_RWclose(s));
+        }
+    }
 }
 
 TEST(LayerStreams, AFileThatCannotBeOpenedSaysWhy)
