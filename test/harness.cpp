@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "input.h"
+
 #include <stdlib.h>
 
 #include <stdexcept>
@@ -10,6 +12,12 @@
 void GameTest::SetUp()
 {
     fake::reset();
+    // A key the last test left down with no key-up is let go of, as the
+    // input layer lets go of it when it finds the queue empty.
+    SDL_Event none;
+    while (poll_input(&none)) {
+    }
+    fake::polls = 0;
     next_frame_tick = 0;
     screen = NULL;
     digit_sheet = NULL;

@@ -189,6 +189,8 @@ TEST_F(PadTest, AFloodOfStickMovementsDoesNotDelayAPress)
     EXPECT_EQ(FRAME_SCORE_NOW, play_frame(&g)) << "the key waited behind the flood";
     EXPECT_EQ(1u, g.score);
     fake::keys[SDLK_RETURN] = 0;
+    push_key(SDL_KEYUP, SDLK_RETURN);
+    EXPECT_EQ(FRAME_PLAYING, play_frame(&g)) << "Return let go of";
 
     use_pad(OWN);
     for (int i = 0; i < 120; i++) {
