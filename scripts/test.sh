@@ -12,10 +12,10 @@
 # "desktop" plays the game and its tests in real time, in that build;
 # "page" builds the page and plays it in three browsers; "builds" makes and
 # checks what needs a build of its own (the sanitizers, callgrind's count,
-# the fuzzers, a release and its files, the GP2X's played); "handheld"
-# makes the GP2X's SD-card folder and checks it, and runs the game on
-# classic SDL 1.2 on ARM under qemu.  The two that play mostly wait on the game's own pace, so the two
-# that build keep both cores busy.  No check reads a clock against a fixed
+# a release and its files, the GP2X's played); "handheld" makes the GP2X's
+# SD-card folder and checks it, runs the game on classic SDL 1.2 on ARM
+# under qemu, and fuzzes the digit sheet.  The two that play mostly wait
+# on the game's own pace, so the two that build keep both cores busy.  No check reads a clock against a fixed
 # margin, so no lane needs the machine to itself: what else it does only
 # makes the run longer.
 set -uo pipefail
@@ -197,8 +197,6 @@ builds() {
     step "Instructions per play frame under the committed ceiling (callgrind)" bash bench/guard.sh
     step "On its own SDL, a step sends its own pixel alone and costs the same on a 3840x2160 screen as on a small one, on X11 and on Wayland" \
         screen_cost
-    # What nobody planned for: any file as the digit sheet.
-    step "Fuzzed digit sheets on both runtimes, and the own SDL's BMP loader alone (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
 
     # The release, and each of its files checked as its users use it: the
     # package installed and played, the page served and played.
@@ -239,6 +237,9 @@ handheld() {
     step "ARM: headless end-to-end checks under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" headless
     # Emulated, a sixteenth of the native soak: 64,000 frames.
     SOAK_FRAMES=4000 step "ARM: soak under qemu-arm on classic SDL 1.2" suite classic "$arm_root/build" soak
+    # What nobody planned for: any file as the digit sheet.  Here, and not
+    # among the builds, whose lane is the longest.
+    step "Fuzzed digit sheets on both runtimes, and the own SDL's BMP loader alone (libFuzzer, ASan, UBSan)" bash fuzz/run.sh
 }
 
 lane desktop desktop
