@@ -555,6 +555,20 @@ TEST(LayerEvents, AKeyUpInTurnLetsGoOfItsKeyWhenTheGameTakesIt)
     EXPECT_EQ(0, keys[SDLK_UP]) << "held for a key-up the full queue dropped";
     while (SDL_PollEvent(&e)) {
     }
+
+    // A key-down the full queue dropped is held, as SDL 1.2 holds it, but
+    // leaves no press to wait for: its key-up lets go at once.
+    for (int i = 0; i < 128; i++) {
+        layer_quit();
+    }
+    layer_key(1, SDLK_DOWN);
+    EXPECT_EQ(1, keys[SDLK_DOWN]) << "a dropped key-down's key is not held";
+    while (SDL_PollEvent(&e)) {
+    }
+    layer_key(0, SDLK_DOWN);
+    EXPECT_EQ(0, keys[SDLK_DOWN]) << "held for a key-down the full queue dropped";
+    while (SDL_PollEvent(&e)) {
+    }
 }
 
 // A tap between two of the game's looks at its queue, of a key or of a pad's
@@ -705,6 +719,8 @@ TEST(LayerSystem, CallsReachThePlatformAsSDL12AnswersThem)
     EXPECT_EQ(before + 30, SDL_GetTicks());
     SDL_WM_SetCaption("Snarvel", NULL);
     EXPECT_EQ("Snarvel", title);
+    SDL_WM_SetCaption(NULL, "icon");
+    EXPECT_EQ("", title) << "no title reaches the platform as an empty one";
     cursor.clear();
     EXPECT_EQ(1, SDL_ShowCursor(-1)) << "shown to begin with";
     EXPECT_EQ(1, SDL_ShowCursor(0));
