@@ -228,8 +228,8 @@ handheld() {
     step "GP2X: its sources as C++98 for ARMv4T and the old ABI, every warning an error" gp2x_cxx98
     step "GP2X: the build refuses a format its runtime does not read, or one it cannot check" \
         bash test/format_check_test.sh
-    step "GP2X: its runtime runs .preinit_array and the constructors before main, and hands main its arguments and environment" \
-        bash test/gp2x_start_test.sh build-gp2x
+    step "GP2X: its runtime runs .preinit_array and the constructors before main, hands main its arguments and environment, gives back a closed file's slot, and lets no handled signal cut short a read or a wait" \
+        bash test/gp2x_runtime_test.sh build-gp2x
     step "ARM: SDL 1.2 for armel, downloaded and unpacked" bash scripts/arm-sysroot.sh "$arm_sysroot"
     step "ARM: the game on classic SDL 1.2 for ARM, through cmake/armel.cmake" build_arm
     step "ARM: the game's sources as C++98 for ARMv4T, every warning an error" arm_cxx98
