@@ -63,6 +63,22 @@ commit "dated tomorrow"
 check "... and so is debian/changelog's top entry dated tomorrow" \
     refused "release: debian/changelog's top entry is dated $tomorrow, which is still to come"
 
+# Dated this very second, it has come: the clock is pinned to the entry's
+# second, and the release goes on to its next check (a change left in the
+# clone, which it refuses).
+fresh_repository
+stamp=$(dpkg-parsechangelog -l "$repo/debian/changelog" -S Timestamp)
+mkdir -p "$work/bin"
+cat >"$work/bin/date" <<DATE
+#!/bin/sh
+[ "\$*" = "+%s" ] && { echo $stamp; exit 0; }
+exec /bin/date "\$@"
+DATE
+chmod +x "$work/bin/date"
+echo "// changed" >>"$repo/src/game.cpp"
+PATH=$work/bin:$PATH check "... but not one dated this very second" \
+    refused "release: this clone has changes that are not committed"
+
 fresh_repository
 rm -rf "$repo/.git"
 sed -i "0,/^## $version /s//## 9.9.9 /" "$repo/CHANGELOG.md"

@@ -75,6 +75,11 @@ for where in "/build/snarvel-$version/src/game.cpp" "/tmp/snarvel/src/game.cpp" 
     check "a build machine's folder in it fails it: $where" fails_on path "... and no folder of a build machine in it"
     rm -rf "$work/path"
 done
+# A builder's home outside those folders is looked for by name.
+folder path -DFREESTANDING -DWHERE='"/srv/builder/snarvel/src/game.cpp"'
+HOME=/srv/builder check "... and one in the builder's \$HOME, wherever that is: /srv/builder" \
+    fails_on path "... and no folder of a build machine in it"
+rm -rf "$work/path"
 folder other -DFREESTANDING
 cp "$work/good/snarvel/snarvel.gpe" "$work/other/snarvel/snarvel.gpe"
 folder other-unstripped -DFREESTANDING -DWHERE='"another"'
