@@ -64,11 +64,20 @@ static int key_held(int button)
     return (pressed_keys & bit(button)) != 0 || sdl_key_held(button);
 }
 
-// With the queue empty every key-up has been taken, or was dropped by a
-// full queue: a key SDL no longer holds is let go of, so that none stays
-// held for ever.
-static void queue_drained(void)
+// Whether the queue has run dry since the input layer last looked at what
+// the keys hold: every key-up before then has been taken, or was dropped
+// by a full queue.
+static int queue_ran_dry;
+
+// A key SDL no longer holds, whose key-up was not taken before the queue
+// ran dry, lost it: it is let go of, so that none stays held for ever.
+// Looked at before the game decides on anything (as an event is taken, or
+// as it asks what is held), and not at every empty poll, which the frame's
+// own poll is nearly every time.
+static void let_go_of_lost_keys(void) __attribute__((noinline));
+static void let_go_of_lost_keys(void)
 {
+    queue_ran_dry = 0;
     for (int button = 0; pressed_keys >> button != 0; button++) {
         if (!sdl_key_held(button)) {
             pressed_keys &= ~bit(button);
@@ -115,6 +124,9 @@ static int is_pad_event(const SDL_Event *event)
 static int take_event(SDL_Event *event) __attribute__((noinline));
 static int take_event(SDL_Event *event)
 {
+    if (queue_ran_dry) {
+        let_go_of_lost_keys();
+    }
     for (int passed = 0;; passed++) {
         if (event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) {
             take_key(event);
@@ -127,7 +139,7 @@ static int take_event(SDL_Event *event)
             return 1;
         }
         if (!SDL_PollEvent(event)) {
-            queue_drained();
+            queue_ran_dry = 1;
             return pad_pressed(event);
         }
     }
@@ -136,7 +148,7 @@ static int take_event(SDL_Event *event)
 int poll_input(SDL_Event *event)
 {
     if (!SDL_PollEvent(event)) {
-        queue_drained();
+        queue_ran_dry = 1;
         return pad_pressed(event);
     }
     return take_event(event);
@@ -144,5 +156,8 @@ int poll_input(SDL_Event *event)
 
 int button_held(int button)
 {
+    if (queue_ran_dry) {
+        let_go_of_lost_keys();
+    }
     return pad_held(button) || key_held(button);
 }
