@@ -334,6 +334,7 @@ TEST_F(KeyboardTest, ATapShorterThanALookStillSteersPausesAndEnds)
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
+        stop();
         start_at(100, 100, DIR_LEFT);
         for (auto &k : c.keys) {
             push_key(k.first, k.second);

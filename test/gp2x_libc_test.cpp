@@ -133,8 +133,11 @@ TEST(Gp2xFormat, WritesWhatTheDesktopsCLibraryWrites)
     EXPECT_FORMAT("[%5d] [%-5d] [%05d] [%05u]", 42, 42, -42, 7u);
     EXPECT_FORMAT("[%3s] [%-3s] [%2s] [%c] [%3c]", "a", "a", "long", 'x', 'y');
     EXPECT_FORMAT("100%% %s%s", "", "done");
-    // The - flag pads with spaces, 0 or not.
+    // The - flag pads with spaces, 0 or not (which the compiler points out).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
     EXPECT_FORMAT("[%-05d] [%0-5d] [%-05u]", 42, -42, 7u);
+#pragma GCC diagnostic pop
 }
 
 // A width of more digits than an int holds is held to 4096, not overflowed

@@ -581,7 +581,7 @@ TEST_F(SheetTest, FilesThatAreNoSheetAtAllAreRefusedInOneLine)
     } cases[] = {
         { "missing", [] {}, "it cannot be opened" },
         { "a directory", [] { mkdir("digits.bmp", 0700); }, "it is not a regular file" },
-        { "a device", [] { symlink("/dev/zero", "digits.bmp"); }, "it is not a regular file" },
+        { "a device", [] { EXPECT_EQ(0, symlink("/dev/zero", "digits.bmp")); }, "it is not a regular file" },
         { "a GIF", [] { write_file("digits.bmp", { 'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }); },
           "it is not a BMP file" },
         { "empty", [] { use_seed("empty"); }, "it is not a BMP file" },
