@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs, on Debian 12, what this machine lacks to build and play the game
 # ("play"), to build and serve it for a browser ("web"), to make a release
-# ("release"), or also to run its tests ("test").  Runs apt-get as root, or
-# through sudo, once, and only when something is missing.
+# ("release"), to build it with its tests ("test-build"), or also to run
+# them ("test").  Runs apt-get as root, or through sudo, once, and only when
+# something is missing.
 set -e
 packages="g++ cmake make pkg-config libsdl1.2-dev libsdl2-dev"
 web="cmake emscripten python3-pil"
@@ -13,10 +14,15 @@ case ${1:-play} in
 web) packages=$web ;;
 release) packages=$release ;;
 esac
+# The test build: the game, its own SDL, and the tests that play it under X.
+test_build="$release libgtest-dev googletest libx11-dev libxtst-dev"
+if [ "${1:-play}" = test-build ]; then
+    packages=$test_build
+fi
 if [ "${1:-play}" = test ]; then
-    packages="$release libsdl1.2-compat chromium chromium-driver python3-selenium webkit2gtk-driver"
+    packages="$test_build libsdl1.2-compat chromium chromium-driver python3-selenium webkit2gtk-driver"
     packages="$packages firefox-esr python3-websockets"
-    packages="$packages libgtest-dev googletest xvfb libx11-dev libxtst-dev"
+    packages="$packages xvfb"
     packages="$packages qemu-user file python3-pil imagemagick"
     packages="$packages clang libclang-rt-14-dev valgrind"
     packages="$packages build-essential debhelper lintian desktop-file-utils appstream mandoc autopkgtest"

@@ -8,22 +8,27 @@
 # an earlier one failed; the run ends with one line per step and the
 # totals, and exits non-zero when any step failed.
 #
-# After the install and the game's build, four lanes run side by side:
-# "desktop" plays the game and its tests in real time, in that build;
-# "page" builds the page and plays it in three browsers; "builds" makes and
-# checks what needs a build of its own (the sanitizers, callgrind's count,
-# a release and its files, the GP2X's played); "handheld" makes the GP2X's
-# SD-card folder and checks it, runs the game on classic SDL 1.2 on ARM
-# under qemu, and fuzzes the digit sheet.  The two that play mostly wait
-# on the game's own pace, so the two that build keep both cores busy.  No check reads a clock against a fixed
-# margin, so no lane needs the machine to itself: what else it does only
-# makes the run longer.
+# What the build needs is installed first, and the rest while the game
+# builds.  Then four lanes run side by side: "desktop" plays the game and
+# its tests in real time, in that build; "page" builds the page and plays
+# it in three browsers, and counts the work of a frame (callgrind's count,
+# the cost on large screens); "builds" makes and checks what needs a build
+# of its own (the sanitizers, a release and its files, the GP2X's played);
+# "handheld" makes the GP2X's SD-card folder and checks it, runs the game
+# on classic SDL 1.2 on ARM under qemu, and fuzzes the digit sheet.  The
+# lanes that play mostly wait on the game's own pace or a browser's, and
+# the others keep both cores busy meanwhile.  No check reads a clock
+# against a fixed margin, so no lane needs the machine to itself: what
+# else it does only makes the run longer.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/steps.sh
 
-step "Install what is missing" sh scripts/deps.sh test || finish
-. scripts/runtimes.sh
+step "Install what the build needs" sh scripts/deps.sh test-build || finish
+# The rest installs while the game builds, which needs none of it.
+rest_log=$steps_dir/install-rest.log
+sh scripts/deps.sh test >"$rest_log" 2>&1 &
+rest_pid=$!
 jobs=$(nproc)
 own_dir=$PWD/build/sdl2
 
@@ -31,8 +36,17 @@ build() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNARVEL_TESTS=ON >/dev/null &&
         cmake --build build -j "$jobs"
 }
-# Alone, on both cores: everything that plays in real time waits on it.
+# On both cores, but for the install: everything that plays in real time
+# waits on it.
 step "Build" build
+rest_installed() {
+    local status=0
+    wait "$rest_pid" || status=$?
+    cat "$rest_log"
+    return "$status"
+}
+step "Install the rest of what the tests need" rest_installed || finish
+. scripts/runtimes.sh
 
 # suite RUNTIME BUILD_DIR LABEL [CTEST_ARGS...]: a ctest label on a runtime,
 # chosen by the library path (and the start script's SNARVEL_SDL).
@@ -107,6 +121,12 @@ page() {
         /usr/bin/python3 web/test_page.py build-web webkit
     step "Web: the page in Firefox: every scenario its driver can play" \
         /usr/bin/python3 web/test_page.py build-web firefox
+    # The work per frame, counted, never timed: here, where the browsers
+    # leave the processors mostly idle, and not among the builds, whose
+    # lane is the longest.
+    step "Instructions per play frame under the committed ceiling (callgrind)" bash bench/guard.sh
+    step "On its own SDL, a step sends its own pixel alone and costs the same on a 3840x2160 screen as on a small one, on X11 and on Wayland" \
+        screen_cost
 }
 
 # ---- Builds of their own.
@@ -193,10 +213,6 @@ builds() {
     step "Build with sanitizers" build_sanitized
     step "Unit tests with sanitizers on classic SDL 1.2" suite classic build-sanitize unit
     step "Unit tests with sanitizers on sdl12-compat" suite compat build-sanitize unit
-    # The work per frame, counted, never timed.
-    step "Instructions per play frame under the committed ceiling (callgrind)" bash bench/guard.sh
-    step "On its own SDL, a step sends its own pixel alone and costs the same on a 3840x2160 screen as on a small one, on X11 and on Wayland" \
-        screen_cost
 
     # The release, and each of its files checked as its users use it: the
     # package installed and played, the page served and played.
