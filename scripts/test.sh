@@ -224,7 +224,7 @@ builds() {
         bash test/reproducible.sh build-release/dist build-release/source
     step "Release: a clone with changes, change logs of another version, and a folder holding anything but an earlier release, are refused with nothing written" \
         bash test/release_refusals.sh
-    step "Release: every file with its sum and no other; the source tarball owned by number, and unpacked alone, builds and leaves out builds" \
+    step "Release: every file with its sum and no other; the source tarball owned by number, and unpacked alone, builds and leaves out builds; the sizes the docs give are the release's" \
         bash test/release_check.sh build-release/dist
     step "Release: the Debian package checked, installed, played, removed; its autopkgtest; cmake --install" \
         bash test/package_check.sh build-release/dist build-release/logs

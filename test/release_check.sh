@@ -28,6 +28,29 @@ gp2x_zip_holds_the_sd_card_folder() {
         "snarvel/ snarvel/digits.bmp snarvel/snarvel.gpe snarvel/snarvel.png snarvel/snarvel.txt " ]
 }
 check "the GP2X's zip holds the SD-card folder: the game, its sheet, its icon and its text" gp2x_zip_holds_the_sd_card_folder
+# What the docs say the page's script and the GP2X's program weigh, "about
+# N KB", holds for the release within a tenth: a figure that drifts fails.
+sizes_in_the_docs_hold() {
+    /usr/bin/python3 - "$dist" "$version" <<'PY'
+import gzip, re, sys, zipfile
+dist, version = sys.argv[1:]
+with zipfile.ZipFile("%s/snarvel-%s-web.zip" % (dist, version)) as z:
+    js = z.read("snarvel-%s-web/snarvel.js" % version)
+with zipfile.ZipFile("%s/snarvel-%s-gp2x.zip" % (dist, version)) as z:
+    gpe = z.read("snarvel/snarvel.gpe")
+row = re.search(r"\| `snarvel.js` .*\| about (\d+) KB \| about (\d+) KB \|", open("docs/web.md").read())
+program = re.search(r"about (\d+) KB, every byte built here", open("docs/handheld.md").read())
+said = [("docs/web.md: snarvel.js", row and row.group(1), len(js)),
+        ("docs/web.md: snarvel.js gzipped", row and row.group(2), len(gzip.compress(js, 9))),
+        ("docs/handheld.md: snarvel.gpe", program and program.group(1), len(gpe))]
+wrong = [(where, kb, size) for where, kb, size in said if kb is None or abs(int(kb) * 1000 - size) > size / 10]
+for where, kb, size in wrong:
+    print("   %s says about %s KB; the release's is %d bytes" % (where, kb, size))
+sys.exit(1 if wrong else 0)
+PY
+}
+check "the sizes the docs give the page's script and the GP2X's program are the release's, within a tenth" \
+    sizes_in_the_docs_hold
 check "the tarball holds one top folder, snarvel-$version, and no .git" bash -c "
     [ \"\$(tar -tzf '$tarball' | cut -d/ -f1 | sort -u)\" = snarvel-$version ] &&
     ! tar -tzf '$tarball' | grep -q '/\.git/'"
