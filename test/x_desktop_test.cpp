@@ -401,6 +401,10 @@ TEST_P(XAwayTest, PlayHoldsWhileAnotherWindowHasTheKeyboardAndGoesOnAtAPress)
     sleep_ms(1000);
     EXPECT_EQ(held, field()) << "back in front, the game went on by itself";
     expect_screen_shows(held, "Held while you were away. Press a key to go on.");
+    // Tab is the desktop's own (Alt+Tab back to the game): it goes on from nothing.
+    hold(XK_Tab);
+    sleep_ms(500);
+    EXPECT_EQ(held, field()) << "Tab went on from the hold";
     size_t length = trail(held, g).size();
     int direction = last_heading(trail(held, g));
     EXPECT_TRUE(hold_until(XK_a, [&] { return trail_now().size() > length; })) << "a key did not go on";
@@ -416,6 +420,13 @@ TEST_P(XAwayTest, PlayHoldsWhileAnotherWindowHasTheKeyboardAndGoesOnAtAPress)
     length = trail(paused, g).size();
     EXPECT_TRUE(hold_until(XK_space, [&] { return trail_now().size() > length; }))
         << "the first Space after another window in front of the pause did not go on";
+
+    // Held again, Escape leaves at once, as it does from anywhere.
+    cover();
+    EXPECT_TRUE(wait_until([&] { return stays_still(); }, 5)) << "the game played on behind another window";
+    uncover();
+    hold(XK_Escape);
+    EXPECT_TRUE(wait_until([&] { return !running(); }, 5)) << "Escape in a hold did not leave";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, XAwayTest, testing::Values(desktop{ 1920, 1080, true }), name_of);
