@@ -5,6 +5,11 @@
 
 #include <string.h>
 
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "words.h"
 
 TEST(DesktopWords, EveryLineIsInTheFont)
@@ -61,5 +66,37 @@ TEST(DesktopWords, AGlyphKeepsToItsCell)
             }
         }
         EXPECT_EQ(words_known((char)c) && c != ' ', inside > 0) << "'" << (char)c << "'";
+    }
+}
+
+// Every glyph is as test/words-font.txt draws it, and the font has those
+// glyphs and no others: a slip in one row of one glyph is caught, which a
+// check that reads the font's own table could not see.
+TEST(DesktopWords, EveryGlyphIsAsItWasDrawn)
+{
+    std::ifstream in(WORDS_FONT);
+    ASSERT_TRUE(in) << WORDS_FONT;
+    std::map<char, std::vector<std::string> > drawn;
+    char c = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() == 3 && line[0] == '[' && line[2] == ']') {
+            c = line[1];
+            drawn[c];
+        } else if (c && (line.size() == 5)) {
+            drawn[c].push_back(line);
+        }
+    }
+    for (int k = 32; k < 127; k++) {
+        EXPECT_EQ(words_known((char)k) != 0, drawn.count((char)k) == 1) << "'" << (char)k << "'";
+    }
+    for (const auto &glyph : drawn) {
+        ASSERT_EQ((size_t)WORDS_CELL_H, glyph.second.size()) << "'" << glyph.first << "' in " << WORDS_FONT;
+        std::string font;
+        for (int y = 0; y < WORDS_CELL_H; y++) {
+            for (int x = 0; x < 5; x++) {
+                font += words_pixel(glyph.first, x, y) ? '#' : '.';
+            }
+            EXPECT_EQ(glyph.second[y], font.substr(5 * y)) << "'" << glyph.first << "', row " << y + 1;
+        }
     }
 }
