@@ -47,6 +47,7 @@ import sys
 import tempfile
 
 import xvfb
+from checks import check, done
 
 FIELD_W, FIELD_H = 320, 240
 FRAMES, ROW = 3000, 300
@@ -61,16 +62,6 @@ WAYLAND_MARGIN = 2
 # The window's first picture, the X server's clearing of it as it is
 # mapped, and an uncovering or two that redraws it (measured: 5).
 MAX_WHOLE_PICTURES = 8
-
-passed = failed = 0
-
-
-def check(name, ok, detail=""):
-    global passed, failed
-    passed, failed = passed + bool(ok), failed + (not ok)
-    print(("ok: " if ok else "FAILED: ") + name + ("" if ok or not detail else " (%s)" % detail), flush=True)
-    return ok
-
 
 def scale_of(size):
     w, h = (int(n) for n in size.split("x"))
@@ -272,8 +263,7 @@ def main():
             check("on Wayland: a play frame costs at most %.2fx one on X11 at %s (%s)" % (
                 WAYLAND_MARGIN, SIZES[0], "%.3fx" % (small / x11_small) if small and x11_small else "not counted"),
                 small and x11_small and small <= WAYLAND_MARGIN * x11_small)
-    print("%d passed, %d failed" % (passed, failed))
-    sys.exit(1 if failed else 0)
+    done()
 
 
 if __name__ == "__main__":

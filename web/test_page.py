@@ -42,7 +42,10 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "test"))
+import checks  # noqa: E402  (the checks every Python test counts with)
 import engines  # noqa: E402  (the engines, each behind the same interface)
+from checks import check, done  # noqa: E402
 from engines import KEYS  # noqa: E402
 
 W, H = 320, 240
@@ -57,18 +60,6 @@ PAD = {"up": 12, "down": 13, "left": 14, "right": 15, "space": 8, "return": 9, "
 TOUCH = {"up": ".up", "down": ".down", "left": ".left", "right": ".right",
          "space": "#menu button[data-control='pause']", "return": "#menu button[data-control='end']"}
 
-passed = failed = 0
-
-
-def check(name, ok, detail=""):
-    global passed, failed
-    if ok:
-        passed += 1
-        print("ok: " + name, flush=True)
-    else:
-        failed += 1
-        print("FAILED: " + name + (" (" + str(detail) + ")" if detail != "" else ""), flush=True)
-    return ok
 
 
 def wait_until(cond, seconds=10, every=0.02):
@@ -1370,12 +1361,10 @@ SCENARIOS = [
 
 
 def main():
-    global passed, failed
     if len(sys.argv) == 3 and sys.argv[1] == "--archive":
         played_from_an_archive(os.path.abspath(sys.argv[2]))
         engines.quit_all()
-        print("%d passed, %d failed" % (passed, failed))
-        sys.exit(1 if failed else 0)
+        done()
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     chosen = sys.argv[2:] or ENGINES
@@ -1392,7 +1381,7 @@ def main():
     try:
         for engine in chosen:
             can = engines.ENGINES[engine].can
-            before = (passed, failed)
+            before = (checks.passed, checks.failed)
             not_driven = []
             for scenario, needs in SCENARIOS + [(lambda _, e: a_coloured_sheet(coloured, e), ())]:
                 lacking = [n for n in needs if n not in can]
@@ -1405,7 +1394,7 @@ def main():
                 scenario(site, engine)
             engines.quit_all()
             summary.append("%s: %d passed, %d failed%s" % (
-                engine, passed - before[0], failed - before[1],
+                engine, checks.passed - before[0], checks.failed - before[1],
                 "; not driven through: " + ", ".join(not_driven) if not_driven else ""))
     finally:
         engines.quit_all()
@@ -1414,8 +1403,7 @@ def main():
         coloured_dir.cleanup()
     for line in summary:
         print(line)
-    print("%d passed, %d failed" % (passed, failed))
-    sys.exit(1 if failed else 0)
+    done()
 
 
 if __name__ == "__main__":
