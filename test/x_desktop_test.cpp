@@ -68,13 +68,18 @@ struct window_history {
     std::set<Window> override_redirect;
     std::map<Window, Window> frame_of;      // reparented by a window manager
     std::set<Window> mapped;
+    // The _NET_WM_STATE requests sent to the root window, as a window
+    // manager hears them.
+    std::vector<XClientMessageEvent> state_requests;
 
     void take(Display *watch)
     {
         while (XPending(watch)) {
             XEvent e;
             XNextEvent(watch, &e);
-            if (e.type == CreateNotify) {
+            if (e.type == ClientMessage && e.xclient.message_type == XInternAtom(watch, "_NET_WM_STATE", False)) {
+                state_requests.push_back(e.xclient);
+            } else if (e.type == CreateNotify) {
                 created.push_back(e.xcreatewindow.window);
                 if (e.xcreatewindow.override_redirect) {
                     override_redirect.insert(e.xcreatewindow.window);
@@ -264,6 +269,29 @@ TEST_P(XDesktopTest, FillsTheScreenSharplyAndPlays)
     if (own) {
         // The largest whole multiple of the field that fits.
         EXPECT_TRUE(W * (scale + 1) > GetParam().width || H * (scale + 1) > GetParam().height);
+    }
+    if (own && GetParam().window_manager) {
+        // Once it has the keyboard, the game asks the window manager, as an
+        // application (source 1, where SDL 2's own requests say 0), to add
+        // full screen to its window's state: an add, never a toggle, sent
+        // to the root window, where a window manager hears it.
+        Atom full_screen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+        auto the_games = [&] {
+            history.take(watch);
+            for (const XClientMessageEvent &m : history.state_requests) {
+                if (m.window == game && m.data.l[3] == 1) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(wait_until(the_games, 10)) << "no request to be full screen reached the root window";
+        for (const XClientMessageEvent &m : history.state_requests) {
+            if (m.window == game && m.data.l[3] == 1) {
+                EXPECT_EQ(1, m.data.l[0]) << "not an add (1): a toggle is 2, a removal 0";
+                EXPECT_EQ((long)full_screen, m.data.l[1]) << "not full screen";
+            }
+        }
     }
 
     ASSERT_NO_FATAL_FAILURE(wait_for_trail(10));
