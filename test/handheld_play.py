@@ -46,8 +46,9 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import checks  # noqa: E402
+import field  # noqa: E402
 
-W, H = 320, 240
+W, H = field.W, field.H
 WHITE, BLACK = 0xFFFF, 0x0000
 IO_BASE = 0xC0000000
 GPIO = {"C": 0x1184, "D": 0x1186, "M": 0x1198}
@@ -59,7 +60,6 @@ BUTTONS = {"up": ("M", 0), "left": ("M", 2), "down": ("M", 4), "right": ("M", 6)
 # the buttons when it polls, as the GP2X's own SDL does: a press and
 # release that both fall between two looks would be one long press.
 HOLD = 0.15
-MARKER = ["#####", ".###.", "..#..", ".###.", "#####"]
 
 libc = ctypes.CDLL(None)
 
@@ -163,8 +163,8 @@ def wait_for(condition, seconds):
 
 
 def marker_pixels(x, y):
-    """The hourglass's 17 pixels, centred on (x, y)."""
-    return {(y - 2 + r) * W + x - 2 + c for r in range(5) for c in range(5) if MARKER[r][c] == "#"}
+    """The hourglass's 17 pixels, centred on (x, y), as indices of the picture."""
+    return {py * W + px for px, py in field.marker_pixels(x, y)}
 
 
 def marker_at(white, x, y):
@@ -204,22 +204,14 @@ def glyphs(sheet_path):
 
 
 def read_score(picture, glyph_list):
-    """The score a score screen shows: its line of cells, read against the
-    sheet's glyphs; None where a cell is no digit."""
-    for length in range(1, 11):
-        left = W // 2 - 4 * length
-        digits = ""
-        for i in range(length):
-            cell = tuple(picture[(H // 2 - 6 + y) * W + left + 8 * i + x] for y in range(12) for x in range(8))
-            matches = [d for d in range(10) if glyph_list[d] == cell]
-            if not matches:
-                break
-            digits += str(matches[0])
-        else:
-            beyond = [picture[(H // 2) * W + left - 1], picture[(H // 2) * W + left + 8 * length]]
-            if beyond == [WHITE, WHITE]:
-                return int(digits)
-    return None
+    """The score a score screen shows, read against the sheet's glyphs;
+    None where a cell is no digit."""
+    def cell_shows(digit, left, top):
+        return glyph_list[digit] == tuple(picture[(top + y) * W + left + x] for y in range(12) for x in range(8))
+
+    def clear_beside(left, top, length):
+        return picture[(top + 6) * W + left - 1] == WHITE and picture[(top + 6) * W + left + 8 * length] == WHITE
+    return field.read_score(cell_shows, clear_beside)
 
 
 def main():

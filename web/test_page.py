@@ -45,13 +45,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "test"))
 import checks  # noqa: E402  (the checks every Python test counts with)
 import engines  # noqa: E402  (the engines, each behind the same interface)
+import field  # noqa: E402  (where the target lies, and the number a score screen shows)
 from checks import check, done  # noqa: E402
+from field import marker_box, marker_pixels  # noqa: E402
 from engines import KEYS  # noqa: E402
 
-W, H = 320, 240
+W, H = field.W, field.H
 LEFT, RIGHT, UP, DOWN = 0, 1, 2, 3
 STEP = [(-1, 0), (1, 0), (0, -1), (0, 1)]
-MARKER = ["#####", ".###.", "..#..", ".###.", "#####"]
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ENGINES = ("chromium", "webkit", "firefox")
 # The standard gamepad's buttons for the same controls; "a" is its A (or
@@ -99,10 +100,6 @@ def first_game(seed):
     direction = rand() % 4
     target = (rand() % (W - 8) + 3, rand() % (H - 8) + 3)
     return {"seed": seed, "head": head, "direction": direction, "target": target, "rand": rand}
-
-
-def marker_pixels(cx, cy):
-    return {(cx - 2 + col, cy - 2 + row) for row in range(5) for col in range(5) if MARKER[row][col] == "#"}
 
 
 def run_straight(g, frames):
@@ -168,8 +165,7 @@ class Field:
 
 
 def marker_at(f, cx, cy):
-    return f is not None and all(f.at(cx - 2 + col, cy - 2 + row) == ("w" if MARKER[row][col] == "#" else "b")
-                                 for row in range(5) for col in range(5))
+    return f is not None and all(f.at(x, y) == ("w" if inked else "b") for x, y, inked in marker_box(cx, cy))
 
 
 def step(p, d):
@@ -225,20 +221,15 @@ def read_score(f):
     """The number on a score screen, or -1 when the field is not one."""
     if f is None:
         return -1
-    for length in range(1, 11):
-        x0 = 160 - 4 * length
-        value, ok = 0, True
-        for i in range(length):
-            digits = [d for d in range(10)
-                      if all(f.at(x0 + 8 * i + x, 114 + y) == SHEET[y][8 * d + x] for y in range(12) for x in range(8))]
-            if not digits:
-                ok = False
-                break
-            value = value * 10 + digits[0]
-        if ok and all(f.at(x, y) == "w" for y in range(H) for x in range(W)
-                      if not (x0 <= x < x0 + 8 * length and 114 <= y < 126)):
-            return value
-    return -1
+
+    def cell_shows(digit, left, top):
+        return all(f.at(left + x, top + y) == SHEET[y][8 * digit + x] for y in range(12) for x in range(8))
+
+    def clear_beside(left, top, length):
+        return all(f.at(x, y) == "w" for y in range(H) for x in range(W)
+                   if not (left <= x < left + 8 * length and top <= y < top + 12))
+    score = field.read_score(cell_shows, clear_beside)
+    return -1 if score is None else score
 
 
 # ---- What the test's server puts before the page's own script.
