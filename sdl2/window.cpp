@@ -1,5 +1,5 @@
-// The desktop's window, clock and input over SDL 2, for the game's SDL 1.2
-// calls (desktop.cpp).
+// The desktop's window and clock over SDL 2, for the game's SDL 1.2 calls
+// (desktop.cpp); its input is input.cpp's.
 //
 // Why not leave this to sdl12-compat: it presents the whole window from
 // inside every SDL_UpdateRect, scaling the 320x240 field to the full screen
@@ -10,8 +10,7 @@
 // letterbox bars as black as the field.  Here a step draws and sends just
 // its own pixel, as large as the whole-number scale makes it; the field is
 // the largest whole multiple of itself that fits, centred, with a dim edge
-// round it where the head wraps; and pads are read through SDL 2's game
-// controllers, which know nearly every pad by its mapping.
+// round it where the head wraps.
 //
 // Where there is no X, on Wayland, SDL 2 keeps the window's picture in a
 // texture and draws all of it for every update, at the screen's size;
@@ -32,6 +31,7 @@
 #include "sdl2_calls.h"
 #include "wayland.h"
 #include "window.h"
+#include "window_input.h"
 #include "words.h"
 #include "x11.h"
 
@@ -68,9 +68,6 @@ static int scale, left, top;
 static char words[256];
 // Whether the window has had the keyboard: only then can it lose it.
 static int focused;
-
-static SDL_GameController *pad;
-static SDL_JoystickID pad_id = -1;
 
 static int fail(const char *what)
 {
@@ -140,8 +137,7 @@ void window_stop(void)
     window = NULL;
     surface = NULL;
     shown = 0;
-    pad = NULL;
-    pad_id = -1;
+    input_stop();
 }
 
 const char *window_error(void)
@@ -391,112 +387,30 @@ void window_delay(uint32_t ms)
     }
 }
 
-// ---- Input.
+// ---- What happens to the window (input.cpp hands it on).
 
-static void open_pad(int index)
+int window_started(void)
 {
-    if (pad == NULL && sdl.IsGameController(index)) {
-        pad = sdl.GameControllerOpen(index);
-        pad_id = pad ? sdl.JoystickInstanceID(sdl.GameControllerGetJoystick(pad)) : -1;
+    return started;
+}
+
+int window_changed(const SDL_WindowEvent *e)
+{
+    if (e->event == SDL_WINDOWEVENT_EXPOSED || e->event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        redraw();
     }
-}
-
-void window_pad_size(int *buttons, int *axes)
-{
-    *buttons = pad ? SDL_CONTROLLER_BUTTON_MAX : 0;
-    *axes = pad ? SDL_CONTROLLER_AXIS_MAX : 0;
-}
-
-// What an SDL 2 event is to the game, in `event`; 0 for nothing.
-static int take(const SDL_Event &e, struct window_event *event)
-{
-    memset(event, 0, sizeof *event);
-    switch (e.type) {
-    case SDL_QUIT:
-        event->kind = WINDOW_QUIT;
-        return 1;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        // SDL 1.2 sends no repeats unless asked, and the game never asks.
-        if (e.key.repeat) {
-            return 0;
-        }
-        event->kind = WINDOW_KEY;
-        event->down = e.type == SDL_KEYDOWN;
-        event->key = e.key.keysym.sym < 128 ? e.key.keysym.sym : 0;
-        event->scan_code = e.key.keysym.scancode;
-        return 1;
-    case SDL_MOUSEBUTTONDOWN:
-        event->kind = WINDOW_CLICK;
-        return 1;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            redraw();
-        }
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            focused = 1;
-            // By now the window manager has the window on the screen, full
-            // screen or not (x11.cpp says why it may not be).
-            x11_ask_full_screen(window);
-        }
-        // Without a window manager the window may never have the keyboard
-        // to lose; hidden or made an icon, it is away all the same.
-        if ((e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused) || e.window.event == SDL_WINDOWEVENT_HIDDEN
-            || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-            focused = 0;
-            event->kind = WINDOW_AWAY;
-            return 1;
-        }
-        return 0;
-    case SDL_CONTROLLERDEVICEADDED:
-        open_pad(e.cdevice.which);
-        return 0;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        if (pad != NULL && e.cdevice.which == pad_id) {
-            sdl.GameControllerClose(pad);
-            pad = NULL;
-            pad_id = -1;
-            for (int i = 0; i < sdl.NumJoysticks() && pad == NULL; i++) {
-                open_pad(i);
-            }
-            event->kind = WINDOW_PAD_GONE;
-            return 1;
-        }
-        return 0;
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        if (e.cbutton.which != pad_id) {
-            return 0;
-        }
-        event->kind = WINDOW_PAD_BUTTON;
-        event->down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        event->number = e.cbutton.button;
-        return 1;
-    case SDL_CONTROLLERAXISMOTION:
-        if (e.caxis.which != pad_id) {
-            return 0;
-        }
-        event->kind = WINDOW_PAD_AXIS;
-        event->number = e.caxis.axis;
-        event->value = e.caxis.value;
+    if (e->event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        focused = 1;
+        // By now the window manager has the window on the screen, full
+        // screen or not (x11.cpp says why it may not be).
+        x11_ask_full_screen(window);
+    }
+    // Without a window manager the window may never have the keyboard to
+    // lose; hidden or made an icon, it is away all the same.
+    if ((e->event == SDL_WINDOWEVENT_FOCUS_LOST && focused) || e->event == SDL_WINDOWEVENT_HIDDEN
+        || e->event == SDL_WINDOWEVENT_MINIMIZED) {
+        focused = 0;
         return 1;
     }
     return 0;
-}
-
-int window_next(struct window_event *event)
-{
-    SDL_Event e;
-    while (started && sdl.PollEvent(&e)) {
-        if (take(e, event)) {
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int window_wait(struct window_event *event, int ms)
-{
-    SDL_Event e;
-    return started && sdl.WaitEventTimeout(&e, ms) && take(e, event);
 }

@@ -1,6 +1,7 @@
-// The desktop's window, clock and input, over SDL 2 (window.cpp).  Plain
-// types only: the SDL 1.2 side of the layer (desktop.cpp) and the SDL 2
-// side cannot include each other's headers, which name the same things.
+// The desktop's window and clock (window.cpp) and input (input.cpp), over
+// SDL 2.  Plain types only: the SDL 1.2 side of the layer (desktop.cpp)
+// and the SDL 2 side cannot include each other's headers, which name the
+// same things.
 #ifndef WINDOW_H
 #define WINDOW_H
 
