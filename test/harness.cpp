@@ -12,8 +12,8 @@
 void GameTest::SetUp()
 {
     fake::reset();
-    // A key the last test left down with no key-up is let go of, as the
-    // input layer lets go of it when it finds the queue empty.
+    // A key the last test left down with no key-up is let go of: the input
+    // layer lets go of it once it has found the queue empty.
     SDL_Event none;
     while (poll_input(&none)) {
     }
