@@ -18,20 +18,24 @@ static const int KEY_COUNT = 2048;
 static SDL_Event queue[QUEUE_SIZE];
 static int queue_head;
 static int queue_length;
+// What holds a key or a pad's button down for the game: held from the
+// moment it goes down, and, let go of while a press of it is still in the
+// queue, until the game has taken that press and then the release.
+struct hold {
+    Uint8 downs_queued;         // its presses in the queue
+    Uint8 up_in_turn;           // its release is queued, and lets go of it when taken
+};
+
 static Uint8 key_state[KEY_COUNT];
-// Key-ups queued to let go of their key only when the game takes them.
-static Uint8 released_in_turn[KEY_COUNT];
-// Key-downs in the queue, a key.
-static Uint8 downs_queued[KEY_COUNT];
+static struct hold key_holds[KEY_COUNT];
 
 // The pad as the platform last reported it, and as joystick 0 answers.
 static struct {
     int buttons;                // how many it has; 0 with no pad
     int axes;
     Uint32 reported;            // a bit a button
-    Uint32 held;                // reported, and what waits for its button-up to be taken
-    Uint32 up_in_turn;          // let go of when the game takes the button-up
-    Uint8 downs_queued[PAD_MAX_BUTTONS];
+    Uint8 held[PAD_MAX_BUTTONS];
+    struct hold holds[PAD_MAX_BUTTONS];
     Sint16 axis[PAD_MAX_AXES];
 } pad;
 
@@ -51,6 +55,43 @@ static int known_key(SDLKey key)
     return (int)key >= 0 && (int)key < KEY_COUNT;
 }
 
+// It went down, its event `queued` or dropped by a full queue.
+static void hold_down(Uint8 *held, struct hold *h, int queued)
+{
+    *held = 1;
+    h->up_in_turn = 0;
+    h->downs_queued = (Uint8)(h->downs_queued + queued);
+}
+
+// It went up.  Down and up in one look of the platform's (a tap, on
+// Wayland's batched input more often than not): were it let go of now, the
+// game, which decides from what is held, would take the press as nothing.
+// So where a press of it is still queued, or where the platform asks
+// (`in_turn`), it is let go of when the game takes the release; at once
+// where the release was dropped.
+static void hold_up(Uint8 *held, struct hold *h, int queued, int in_turn)
+{
+    if (queued && (in_turn || h->downs_queued > 0)) {
+        h->up_in_turn = 1;
+    } else {
+        h->up_in_turn = 0;
+        *held = 0;
+    }
+}
+
+// The game has taken its event from the queue.  Another press still
+// queued keeps it held for that one.
+static void hold_taken(Uint8 *held, struct hold *h, int down)
+{
+    if (down && h->downs_queued > 0) {
+        h->downs_queued--;
+    }
+    if (!down && h->up_in_turn && h->downs_queued == 0) {
+        h->up_in_turn = 0;
+        *held = 0;
+    }
+}
+
 static void key_event(SDL_Event *event, int down, SDLKey key)
 {
     memset(event, 0, sizeof *event);
@@ -59,38 +100,30 @@ static void key_event(SDL_Event *event, int down, SDLKey key)
     event->key.keysym.sym = key;
 }
 
-void layer_key(int down, SDLKey key)
+// A key went down or up, or up to be let go of in turn.
+static void key_reported(int down, SDLKey key, int in_turn)
 {
-    // Down and up in one look of the platform's (a tap, on Wayland's
-    // batched input more often than not): were the key let go of now, the
-    // game, which decides from what is held, would take the key-down as
-    // nothing.
-    if (!down && known_key(key) && downs_queued[key] > 0) {
-        layer_key_up_in_turn(key);
-        return;
-    }
-    if (known_key(key)) {
-        key_state[key] = down ? 1 : 0;
-        released_in_turn[key] = 0;
-    }
     SDL_Event event;
     key_event(&event, down, key);
-    if (push(&event) && down && known_key(key)) {
-        downs_queued[key]++;
+    int queued = push(&event);
+    if (!known_key(key)) {
+        return;
     }
+    if (down) {
+        hold_down(&key_state[key], &key_holds[key], queued);
+    } else {
+        hold_up(&key_state[key], &key_holds[key], queued, in_turn);
+    }
+}
+
+void layer_key(int down, SDLKey key)
+{
+    key_reported(down, key, 0);
 }
 
 void layer_key_up_in_turn(SDLKey key)
 {
-    SDL_Event event;
-    key_event(&event, 0, key);
-    if (!known_key(key)) {
-        push(&event);
-    } else if (push(&event)) {
-        released_in_turn[key] = 1;
-    } else {
-        key_state[key] = 0;
-    }
+    key_reported(0, key, 1);
 }
 
 void layer_quit(void)
@@ -99,35 +132,6 @@ void layer_quit(void)
     memset(&event, 0, sizeof event);
     event.type = SDL_QUIT;
     push(&event);
-}
-
-// The game has taken a pad button's event from the queue.
-static void button_taken(int down, int button)
-{
-    if (button >= PAD_MAX_BUTTONS) {
-        return;
-    }
-    Uint32 bit = 1u << button;
-    if (down && pad.downs_queued[button] > 0) {
-        pad.downs_queued[button]--;
-    }
-    if (!down && (pad.up_in_turn & bit) && pad.downs_queued[button] == 0) {
-        pad.up_in_turn &= ~bit;
-        pad.held &= ~bit;
-    }
-}
-
-// The game has taken a key's event from the queue.
-static void taken(int down, SDLKey key)
-{
-    if (down && downs_queued[key] > 0) {
-        downs_queued[key]--;
-    }
-    // Another press of the key still queued keeps it held for that one.
-    if (!down && released_in_turn[key] && downs_queued[key] == 0) {
-        released_in_turn[key] = 0;
-        key_state[key] = 0;
-    }
 }
 
 extern "C" int SDL_PollEvent(SDL_Event *event)
@@ -141,10 +145,13 @@ extern "C" int SDL_PollEvent(SDL_Event *event)
         queue_head = (queue_head + 1) % QUEUE_SIZE;
         queue_length--;
         if ((event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) && known_key(event->key.keysym.sym)) {
-            taken(event->type == SDL_KEYDOWN, event->key.keysym.sym);
+            SDLKey key = event->key.keysym.sym;
+            hold_taken(&key_state[key], &key_holds[key], event->type == SDL_KEYDOWN);
         }
-        if (event->type == SDL_JOYBUTTONDOWN || event->type == SDL_JOYBUTTONUP) {
-            button_taken(event->type == SDL_JOYBUTTONDOWN, event->jbutton.button);
+        if ((event->type == SDL_JOYBUTTONDOWN || event->type == SDL_JOYBUTTONUP)
+            && event->jbutton.button < PAD_MAX_BUTTONS) {
+            int button = event->jbutton.button;
+            hold_taken(&pad.held[button], &pad.holds[button], event->type == SDL_JOYBUTTONDOWN);
         }
     }
     return 1;
@@ -169,15 +176,14 @@ void layer_pad_plug(int buttons, int axes)
     pad.axes = axes < 0 ? 0 : axes > PAD_MAX_AXES ? PAD_MAX_AXES : axes;
 }
 
-// A button is held from its report, as a key is, until the game has taken
-// its button-down: a press shorter than the game's look is still a press.
+// A button is held as a key is: a press shorter than the game's look is
+// still a press.
 void layer_pad_button(int button, int down)
 {
     if (button < 0 || button >= PAD_MAX_BUTTONS || (int)(pad.reported >> button & 1) == (down != 0)) {
         return;
     }
-    Uint32 bit = 1u << button;
-    pad.reported ^= bit;
+    pad.reported ^= 1u << button;
     SDL_Event event;
     memset(&event, 0, sizeof event);
     event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
@@ -185,13 +191,9 @@ void layer_pad_button(int button, int down)
     event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
     int queued = push(&event);
     if (down) {
-        pad.held |= bit;
-        pad.up_in_turn &= ~bit;
-        pad.downs_queued[button] = (Uint8)(pad.downs_queued[button] + queued);
-    } else if (queued && pad.downs_queued[button] > 0) {
-        pad.up_in_turn |= bit;
+        hold_down(&pad.held[button], &pad.holds[button], queued);
     } else {
-        pad.held &= ~bit;
+        hold_up(&pad.held[button], &pad.holds[button], queued, 0);
     }
 }
 
@@ -242,7 +244,7 @@ extern "C" int SDL_JoystickNumHats(SDL_Joystick *)
 
 extern "C" Uint8 SDL_JoystickGetButton(SDL_Joystick *joystick, int button)
 {
-    return joystick && button >= 0 && button < pad.buttons && (pad.held >> button & 1);
+    return joystick && button >= 0 && button < pad.buttons && pad.held[button];
 }
 
 extern "C" Sint16 SDL_JoystickGetAxis(SDL_Joystick *joystick, int axis)

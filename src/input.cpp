@@ -33,20 +33,6 @@ static Uint32 bit(int button)
     return (Uint32)1 << button;
 }
 
-// A mapped key's event, taken from the queue in the order it came.
-static void take_key(const SDL_Event *event)
-{
-    int button = key_button(event->key.keysym.sym);
-    if (button < 0) {
-        return;
-    }
-    if (event->type == SDL_KEYDOWN) {
-        pressed_keys |= bit(button);
-    } else {
-        pressed_keys &= ~bit(button);
-    }
-}
-
 // Whether SDL holds a key for the button now.
 static int sdl_key_held(int button)
 {
@@ -95,17 +81,25 @@ void as_button_down(SDL_Event *event, int button)
     event->jbutton = press;
 }
 
-static void key_down(SDL_Event *event) __attribute__((noinline));
-static void key_down(SDL_Event *event)
+// A key's event, taken from the queue in the order it came: a mapped key
+// is held from its key-down to its key-up, and its key-down is a
+// button-down.
+static void take_key(SDL_Event *event) __attribute__((noinline));
+static void take_key(SDL_Event *event)
 {
     SDLKey key = event->key.keysym.sym;
     int button = key_button(key);
-    if (key == SDLK_ESCAPE) {
+    if (event->type == SDL_KEYUP) {
+        if (button >= 0) {
+            pressed_keys &= ~bit(button);
+        }
+    } else if (key == SDLK_ESCAPE) {
         // The desktop's own way out of a full-screen window, which has no
         // close button: it leaves at once from anywhere, as a second quit
         // would, where a single quit after a crash still waits.
         quit_to_launcher();
     } else if (button >= 0) {
+        pressed_keys |= bit(button);
         as_button_down(event, button);
     }
 }
@@ -130,9 +124,6 @@ static int take_event(SDL_Event *event)
     for (int passed = 0;; passed++) {
         if (event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) {
             take_key(event);
-        }
-        if (event->type == SDL_KEYDOWN) {
-            key_down(event);
             return 1;
         }
         if (!is_pad_event(event) || pad_event(event) || passed == QUEUE_SIZE) {

@@ -1,9 +1,9 @@
 /* The system calls, as Linux 2.4 takes them from a program of the old ARM
  * ABI: `swi 0x900000 + n`, the arguments in r0 to r2 (the system takes up
  * to five, in r0 to r4; no call made here needs more than three), the
- * answer in r0, an error as -1 to -4095.  Only calls Linux 2.4 has: no clock_gettime, no
- * openat or other *at call, no mmap2 (old mmap takes its six arguments
- * through a pointer), no exit_group. */
+ * answer in r0, an error as -1 to -4095.  Only calls Linux 2.4 has: no
+ * clock_gettime, no openat or other *at call, no mmap2 (old mmap takes its
+ * six arguments through a pointer), no exit_group. */
 #include "libc.h"
 
 enum {
@@ -15,13 +15,13 @@ enum {
     SYS_EXECVE = 11,
     SYS_CHDIR = 12,
     SYS_LSEEK = 19,
-    SYS_STAT = 106,
     SYS_BRK = 45,
     SYS_SIGACTION = 67,
     SYS_IOCTL = 54,
     SYS_GETTIMEOFDAY = 78,
     SYS_MMAP = 90,
     SYS_MUNMAP = 91,
+    SYS_STAT = 106,
     SYS_NANOSLEEP = 162,
     SYS_GETCWD = 183
 };
