@@ -68,6 +68,9 @@ def main():
                 and time.monotonic() < deadline:
             time.sleep(0.2)
             shot = screenshot(display)
+        # The field as it was first shown: a busy machine may let the head
+        # run a whole lap into its own trail before the next look.
+        first = white_in_field(shot).get(WHITE, 0)
         time.sleep(0.5)
         shot = screenshot(display)
         right, bottom = LEFT + FIELD[0] * SCALE, TOP + FIELD[1] * SCALE
@@ -83,10 +86,12 @@ def main():
               all(shot.getpixel(p) == BLACK for p in outside), [shot.getpixel(p) for p in outside])
         colours = white_in_field(shot)
         check("under XWayland: only black and white in the field", set(colours) <= {BLACK, WHITE}, colours)
-        time.sleep(1)
-        later = white_in_field(screenshot(display))
-        check("under XWayland: the trail grows", later.get(WHITE, 0) > colours.get(WHITE, 0),
-              "%d white pixels, then %d" % (colours.get(WHITE, 0), later.get(WHITE, 0)))
+        later = first
+        deadline = time.monotonic() + 10
+        while later <= first and time.monotonic() < deadline:
+            time.sleep(0.2)
+            later = white_in_field(screenshot(display)).get(WHITE, 0)
+        check("under XWayland: the trail grows", later > first, "%d white pixels, then %d" % (first, later))
     finally:
         xvfb.end(server, game, weston)
         shutil.rmtree(work)
